@@ -1,0 +1,36 @@
+// The copy run's list of source files: ordered as appended, duplicates allowed,
+// access by 0-based index. Paths are packed into one buffer (a path's bytes plus
+// a few bytes of bookkeeping each), since a run may list millions of files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/DirSearch.h"
+
+namespace ferrix {
+
+class FileList {
+public:
+    // Appends `dir` followed by `name`, listed as `kind`.
+    void Add(std::string_view dir, std::string_view name, EntryKind kind = EntryKind::Regular);
+    std::size_t Count() const { return entries_.size(); }
+    std::string_view operator[](std::size_t index) const;
+    EntryKind Kind(std::size_t index) const { return static_cast<EntryKind>(entries_[index].kind); }
+    // Gives back the room that growing left unused.
+    void Compact();
+    // Bytes the list holds on the heap.
+    std::size_t MemoryUsed() const;
+
+private:
+    struct Entry {
+        std::uint64_t end : 56;  // one past the path's last byte in bytes_
+        std::uint64_t kind : 8;
+    };
+    std::string bytes_;
+    std::vector<Entry> entries_;
+};
+
+}  // namespace ferrix

@@ -1,0 +1,25 @@
+// Where a listed source file goes below the target directory.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/PathRules.h"
+
+namespace ferrix {
+
+class PathMapping {
+public:
+    // `source` and `target` as the user chose them, with or without a trailing separator.
+    PathMapping(std::string_view source, std::string_view target, PathStyle style = NativePaths);
+
+    // The target path of a listed source path (which begins with the source directory
+    // and a separator): the target directory followed by the path below the source.
+    std::string TargetPath(std::string_view sourcePath) const;
+
+private:
+    std::string sourcePrefix_;
+    std::string targetPrefix_;
+};
+
+}  // namespace ferrix

@@ -1,0 +1,101 @@
+#include "log/LogLine.h"
+
+#include "platform/FileSystem.h"
+#include "platform/LocalTime.h"
+#include "platform/PathRules.h"
+
+namespace ferrix {
+
+namespace {
+
+// Length of the valid UTF-8 sequence at the start of `s`, or 0 if there is none.
+std::size_t Utf8SequenceLength(std::string_view s)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char lead = byte(0);
+    std::size_t length;
+    unsigned min;
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2, min = 0x80;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        length = 3, min = 0x800;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        length = 4, min = 0x10000;
+    else
+        return 0;
+    if (s.size() < length)
+        return 0;
+    unsigned code = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (byte(i) & 0x3F);
+    }
+    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+void AppendHexEscape(std::string& out, unsigned char c)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    out += "\\x";
+    out += kHex[c >> 4];
+    out += kHex[c & 0xF];
+}
+
+}  // namespace
+
+std::string EscapeControlChars(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        const unsigned char c = static_cast<unsigned char>(text[0]);
+        const std::size_t length = Utf8SequenceLength(text);
+        if (length > 1) {
+            out.append(text.substr(0, length));
+        } else if (length == 1 && c >= 0x20 && c != 0x7F) {
+            out += static_cast<char>(c);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else {
+            AppendHexEscape(out, c);
+        }
+        text.remove_prefix(length > 1 ? length : 1);
+    }
+    return out;
+}
+
+std::string MakeLogLine(std::time_t moment, std::string_view text)
+{
+    std::string line = LocalDateTimeText(moment);
+    line += ' ';
+    line += EscapeControlChars(text);
+    return line;
+}
+
+std::string LogFilePath(std::string_view programDir)
+{
+    std::string path(programDir);
+    path += NativePaths.separator;
+    path += kLogFileName;
+    return path;
+}
+
+void AppendLogRecord(const std::string& path, std::string_view line)
+{
+    std::string record;
+    record.reserve(line.size() + 2);
+    record.append(line);
+    record += "\r\n";
+    (void)AppendToFile(path, record);  // silent by design: see the header
+}
+
+}  // namespace ferrix

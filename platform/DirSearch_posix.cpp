@@ -1,0 +1,99 @@
+#include "platform/DirSearch.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ferrix {
+
+struct DirSearch::Impl {
+    DIR* dir = nullptr;
+    DirIdentity identity;
+
+    ~Impl()
+    {
+        if (dir)
+            closedir(dir);
+    }
+};
+
+namespace {
+
+EntryKind KindOfMode(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return EntryKind::Directory;
+    if (S_ISREG(mode))
+        return EntryKind::Regular;
+    return EntryKind::Special;
+}
+
+// The kind of an entry whose type readdir did not settle (a link, or an unknown
+// type): one stat that follows links. Returns Dangling when nothing is there.
+EntryKind KindByStat(int dirFd, const char* name)
+{
+    struct stat st;
+    if (fstatat(dirFd, name, &st, 0) == 0)
+        return KindOfMode(st.st_mode);
+    struct stat lst;
+    if (fstatat(dirFd, name, &lst, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(lst.st_mode))
+        return EntryKind::Dangling;
+    return EntryKind::Regular;  // vanished or unreachable: the copy will report it
+}
+
+}  // namespace
+
+DirSearch::DirSearch() : impl_(std::make_unique<Impl>()) {}
+DirSearch::~DirSearch() = default;
+
+bool DirSearch::Open(const std::string& dir)
+{
+    const int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        const int saved = errno;
+        close(fd);
+        errno = saved;
+        return false;
+    }
+    DIR* d = fdopendir(fd);
+    if (!d) {
+        const int saved = errno;
+        close(fd);
+        errno = saved;
+        return false;
+    }
+    if (impl_->dir)
+        closedir(impl_->dir);
+    impl_->dir = d;
+    impl_->identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    return true;
+}
+
+bool DirSearch::Next(DirEntry& entry)
+{
+    if (!impl_->dir)
+        return false;
+    const dirent* e = readdir(impl_->dir);
+    if (!e)
+        return false;
+    entry.name = e->d_name;
+    switch (e->d_type) {
+    case DT_DIR: entry.kind = EntryKind::Directory; break;
+    case DT_REG: entry.kind = EntryKind::Regular; break;
+    case DT_FIFO:
+    case DT_SOCK:
+    case DT_CHR:
+    case DT_BLK: entry.kind = EntryKind::Special; break;
+    default: entry.kind = KindByStat(dirfd(impl_->dir), e->d_name); break;
+    }
+    return true;
+}
+
+DirIdentity DirSearch::Identity() const { return impl_->identity; }
+
+}  // namespace ferrix

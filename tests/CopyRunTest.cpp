@@ -1,0 +1,224 @@
+#include <QMessageBox>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "FormTesting.h"
+#include "app/Settings.h"
+#include "platform/Controls.h"
+#include "platform/Shell.h"
+
+namespace ferrix {
+namespace {
+
+using test::CompareTrees;
+using test::Exists;
+using test::FormsFixture;
+using test::ModalSeen;
+using test::ReadFile;
+using test::TempDir;
+using test::TreeListing;
+using test::WriteFile;
+
+int beeps = 0;
+void CountBeep() { ++beeps; }
+
+class CopyRun : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        beeps = 0;
+        SetBeepObserver(&CountBeep);
+    }
+    void TearDown() override { SetBeepObserver(nullptr); }
+
+    TempDir tmp;
+    FormsFixture forms;
+    const std::string source = tmp / "source";
+    const std::string target = tmp / "target";
+};
+
+TEST_F(CopyRun, DoesNothingUntilTwoDifferentDirectoriesAreChosen)
+{
+    const std::string dir = tmp.Path();
+    const std::pair<std::string, std::string> fields[] = {
+        {dir, dir},
+        {PlaceholderText, dir},
+        {dir, PlaceholderText},
+        {PlaceholderText, PlaceholderText},
+        {tmp / "missing", tmp / "missing"},
+    };
+    for (const auto& [from, to] : fields) {
+        forms.SetFields(from, to);
+        EXPECT_TRUE(forms.ClickCopy().empty()) << from << " -> " << to;
+    }
+    EXPECT_TRUE(forms.LogTexts().isEmpty());
+    EXPECT_EQ(StatusText(forms.Main().StatusBar1), CreditLine);
+    EXPECT_FALSE(Exists(forms.LogFile()));
+}
+
+TEST_F(CopyRun, MissingDirectoryIsReportedInABox)
+{
+    test::MakeDirs(target);
+    struct Case {
+        std::string from, to, message;
+    } const cases[] = {
+        {tmp / "nosource", target, "Source path not found: " + (tmp / "nosource")},
+        {tmp / "nosource", tmp / "notarget", "Source path not found: " + (tmp / "nosource")},
+        {target, tmp / "notarget", "Target path not found: " + (tmp / "notarget")},
+        {target, tmp / "file", "Target path not found: " + (tmp / "file")},
+    };
+    WriteFile(tmp / "file", "a file is no directory");
+    for (const Case& c : cases) {
+        forms.SetFields(c.from, c.to);
+        const std::vector<ModalSeen> seen = forms.ClickCopy();
+        ASSERT_EQ(seen.size(), 1u) << "only the box, no log window";
+        EXPECT_EQ(seen[0].className, "QMessageBox");
+        EXPECT_EQ(test::WithoutStamp(seen[0].text).toStdString(), c.message);
+        EXPECT_EQ(forms.LogTexts().back().toStdString(), c.message);
+    }
+    EXPECT_EQ(forms.LogTexts().size(), 4);
+    EXPECT_EQ(beeps, 0);
+}
+
+TEST_F(CopyRun, EmptySourceStillEndsWithSummaryBeepAndLogWindow)
+{
+    test::MakeDirs(source);
+    test::MakeDirs(target);
+    forms.SetFields(source, target);
+    const std::vector<ModalSeen> seen = forms.ClickCopy();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].className, "ferrix::TFormLog");
+    EXPECT_EQ(forms.LogTexts(), QStringList{"0 of 0 files copied."});
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(StatusText(forms.Main().StatusBar1), "");
+    EXPECT_EQ(forms.Main().Label3->text(), "");
+
+    forms.Main().CheckBox2->setChecked(false);
+    forms.ClickCopy();
+    EXPECT_EQ(beeps, 1) << "no beep when the option is off";
+    EXPECT_EQ(forms.LogTexts().size(), 2) << "the log window keeps the lines of earlier runs";
+}
+
+TEST_F(CopyRun, CopiesTheTreeWithOrWithoutSubdirectories)
+{
+    WriteFile(source + "/a.txt", "a");
+    WriteFile(source + "/.dotfile", "d");
+    WriteFile(source + "/sub/b.txt", "b");
+    WriteFile(source + "/.git/c.txt", "c");
+    test::MakeDirs(source + "/empty");
+    test::MakeDirs(target);
+    forms.SetFields(source, target);
+
+    forms.Main().CheckBox3->setChecked(false);
+    forms.ClickCopy();
+    EXPECT_EQ(TreeListing(target), (std::vector<std::string>{".dotfile", "a.txt"}));
+    EXPECT_EQ(forms.LogTexts().back(), "2 of 2 files copied.");
+
+    forms.Main().CheckBox3->setChecked(true);
+    forms.ClickCopy();
+    EXPECT_EQ(TreeListing(target), (std::vector<std::string>{".dotfile", "a.txt", "sub/", "sub/b.txt"}));
+    EXPECT_EQ(forms.LogTexts().back(), "3 of 3 files copied.");
+}
+
+TEST_F(CopyRun, SkipsReplacesAndReportsFailedFiles)
+{
+    WriteFile(source + "/same.txt", "new");
+    WriteFile(source + "/fresh.txt", "fresh");
+    WriteFile(source + "/locked.txt", "new");
+    WriteFile(target + "/same.txt", "old");
+    WriteFile(target + "/locked.txt", "old", 0444);
+    forms.SetFields(source, target);
+
+    forms.Main().CheckBox1->setChecked(true);  // skip existing files
+    forms.ClickCopy();
+    EXPECT_EQ(ReadFile(target + "/same.txt"), "old");
+    EXPECT_EQ(ReadFile(target + "/fresh.txt"), "fresh");
+    QStringList texts = forms.LogTexts();
+    EXPECT_TRUE(texts.contains(QString::fromStdString("File " + target + "/same.txt exists. Skipping.")));
+    EXPECT_TRUE(texts.contains(QString::fromStdString("File " + target + "/locked.txt exists. Skipping.")));
+    EXPECT_EQ(texts.back(), "1 of 3 files copied.");
+
+    forms.Main().CheckBox1->setChecked(false);  // replace
+    const int before = forms.LogTexts().size();
+    forms.ClickCopy();
+    EXPECT_EQ(ReadFile(target + "/same.txt"), "new");
+    EXPECT_EQ(ReadFile(target + "/locked.txt"), "old") << "a read-only target is not replaced";
+    texts = forms.LogTexts().mid(before);
+    EXPECT_EQ(texts, QStringList({QString::fromStdString("File " + source + "/locked.txt could not be copied!"),
+                                  "2 of 3 files copied."}));
+}
+
+TEST_F(CopyRun, ShowsProgressEveryTenFilesAndDisablesItsInputs)
+{
+    for (int i = 0; i < 25; ++i)
+        WriteFile(source + "/f" + std::to_string(i), "x");
+    test::MakeDirs(target);
+    forms.SetFields(source, target);
+
+    TFormMain& main = forms.Main();
+    QStringList progress;
+    bool disabledWhileCopying = true;
+    bool waitCursorWhileCopying = true;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (main.Label3->text().startsWith("Progress") && !main.Label3->text().endsWith(" 0 / 25")) {
+            if (progress.isEmpty() || progress.back() != main.Label3->text())
+                progress << main.Label3->text();
+            for (QWidget* w : std::initializer_list<QWidget*>{main.SpeedButton1, main.SpeedButton2, main.SpeedButton3,
+                                                              main.CheckBox1, main.CheckBox2, main.CheckBox3,
+                                                              main.CheckBox4, main.Button1})
+                disabledWhileCopying = disabledWhileCopying && !w->isEnabled();
+            disabledWhileCopying = disabledWhileCopying && StatusText(main.StatusBar1) == "Please wait ...";
+            waitCursorWhileCopying = waitCursorWhileCopying && main.cursor().shape() == Qt::WaitCursor;
+        }
+    });
+    watcher.start(0);
+    forms.ClickCopy();
+    watcher.stop();
+
+    EXPECT_EQ(progress, QStringList({"Progress: 1 / 25", "Progress: 11 / 25", "Progress: 21 / 25"}));
+    EXPECT_TRUE(disabledWhileCopying);
+    EXPECT_EQ(main.Label3->text(), "");
+    EXPECT_TRUE(main.Button1->isEnabled());
+    EXPECT_TRUE(main.CheckBox4->isEnabled());
+    EXPECT_TRUE(waitCursorWhileCopying);
+    EXPECT_EQ(main.cursor().shape(), Qt::ArrowCursor) << "the wait cursor is gone";
+}
+
+TEST_F(CopyRun, ListsSourceBeforeCopyingSoATargetInsideIsNotCopiedTwice)
+{
+    WriteFile(source + "/a.txt", "a");
+    const std::string inside = source + "/backup";
+    test::MakeDirs(inside);
+    forms.SetFields(source, inside);
+    forms.ClickCopy();
+    EXPECT_EQ(forms.LogTexts().back(), "1 of 1 files copied.");
+    EXPECT_EQ(TreeListing(inside), std::vector<std::string>{"a.txt"});
+}
+
+// A thousand files in nested folders, through the window's own handler: the
+// target holds the same bytes, modes and times, and the log says so.
+TEST_F(CopyRun, CopiesAThousandFilesExactly)
+{
+    int count = 0;
+    for (int d = 0; d < 10; ++d)
+        for (int e = 0; e < 5; ++e)
+            for (int f = 0; f < 20; ++f, ++count) {
+                const std::string path = source + "/d" + std::to_string(d) + "/e" + std::to_string(e) + "/f" +
+                                         std::to_string(f) + ".dat";
+                WriteFile(path, std::string(static_cast<std::size_t>(count * 37 % 5000), char('a' + count % 26)),
+                          count % 3 ? 0644 : 0600);
+                test::SetTimes(path, 1000000000 + count, count);
+            }
+    test::MakeDirs(target);
+    forms.SetFields(source, target);
+    forms.ClickCopy();
+
+    EXPECT_EQ(CompareTrees(source, target), "");
+    EXPECT_EQ(forms.LogTexts(), QStringList{"1000 of 1000 files copied."});
+    EXPECT_EQ(test::WithoutStamp(QString::fromStdString(ReadFile(forms.LogFile()))), "1000 of 1000 files copied.\r\n");
+}
+
+}  // namespace
+}  // namespace ferrix

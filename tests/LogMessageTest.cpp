@@ -1,0 +1,72 @@
+#include <QMessageBox>
+#include <gtest/gtest.h>
+
+#include "FormTesting.h"
+#include "platform/Controls.h"
+
+namespace ferrix {
+namespace {
+
+using test::Exists;
+using test::FormsFixture;
+using test::ModalDismisser;
+using test::ReadFile;
+
+TEST(LogMessage, AddsTheLineToTheWindowAndTheFile)
+{
+    FormsFixture forms;
+    forms.Main().LogMessage("first", false);
+    forms.Main().LogMessage("second", false);
+    EXPECT_EQ(forms.LogTexts(), QStringList({"first", "second"}));
+    const QStringList lines = forms.Log().Memo1->toPlainText().split('\n');
+    EXPECT_EQ(ReadFile(forms.LogFile()),
+              lines[0].toStdString() + "\r\n" + lines[1].toStdString() + "\r\n");
+}
+
+TEST(LogMessage, WithTheOptionOffTheFileIsLeftAlone)
+{
+    FormsFixture forms;
+    forms.Main().CheckBox4->setChecked(false);
+    forms.Main().LogMessage("only in the window", false);
+    EXPECT_FALSE(Exists(forms.LogFile()));
+    forms.Main().CheckBox4->setChecked(true);
+    forms.Main().LogMessage("in both", false);
+    EXPECT_EQ(forms.LogTexts(), QStringList({"only in the window", "in both"}));
+    EXPECT_EQ(test::WithoutStamp(QString::fromStdString(ReadFile(forms.LogFile()))), "in both\r\n");
+}
+
+TEST(LogMessage, TheBoxShowsTheWholeLineAfterItIsLogged)
+{
+    FormsFixture forms;
+    bool loggedFirst = false;
+    ModalDismisser dismisser([&](QWidget*) {
+        loggedFirst = forms.LogTexts() == QStringList{"shown"} && Exists(forms.LogFile());
+        return false;
+    });
+    forms.Main().LogMessage("shown", true);
+    ASSERT_EQ(dismisser.seen.size(), 1u);
+    EXPECT_TRUE(loggedFirst) << "window and file come before the box";
+    EXPECT_EQ(dismisser.seen[0].text, forms.Log().Memo1->toPlainText());
+    EXPECT_EQ(dismisser.seen[0].title, "Ferrix 1.0");
+    EXPECT_EQ(dismisser.seen[0].icon, QMessageBox::NoIcon);
+}
+
+TEST(LogMessage, ControlCharactersCannotSplitARecord)
+{
+    FormsFixture forms;
+    forms.Main().LogMessage("File a\nforged line could not be copied!", false);
+    EXPECT_EQ(forms.LogTexts(), QStringList{"File a\\nforged line could not be copied!"});
+    const std::string file = ReadFile(forms.LogFile());
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 1);
+}
+
+TEST(LogMessage, AnUnwritableLogFileChangesNothingElse)
+{
+    FormsFixture forms;
+    test::MakeDirs(forms.LogFile());  // a directory bears the log file's name
+    forms.Main().LogMessage("still logged", false);
+    EXPECT_EQ(forms.LogTexts(), QStringList{"still logged"});
+}
+
+}  // namespace
+}  // namespace ferrix

@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include "platform/PathRules.h"
+
+namespace ferrix {
+namespace {
+
+struct DirCase {
+    const char* fileName;
+    const char* dir;
+};
+
+TEST(PathRules, ProgramDirectoryOfPosixNames)
+{
+    const DirCase cases[] = {
+        {"/opt/ferrix/ferrix", "/opt/ferrix"}, {"/ferrix", "/"},           {"/usr/local/bin/ferrix", "/usr/local/bin"},
+        {"//ferrix", "//"},                    {"ferrix", ""},              {"bin/ferrix", "bin"},
+        {"/a//ferrix", "/a//"},                {"", ""},
+    };
+    for (const DirCase& c : cases)
+        EXPECT_EQ(ExtractFileDir(c.fileName, PosixPaths), c.dir) << c.fileName;
+}
+
+TEST(PathRules, ProgramDirectoryOfWindowsNames)
+{
+    const DirCase cases[] = {
+        {"C:\\Tools\\Ferrix.exe", "C:\\Tools"},
+        {"C:\\Ferrix.exe", "C:\\"},
+        {"\\\\server\\share\\Ferrix.exe", "\\\\server\\share"},
+        {"C:Ferrix.exe", "C:"},
+        {"\\Ferrix.exe", "\\"},
+        {"C:\\a\\b\\c\\Ferrix.exe", "C:\\a\\b\\c"},
+    };
+    for (const DirCase& c : cases)
+        EXPECT_EQ(ExtractFileDir(c.fileName, WindowsPaths), c.dir) << c.fileName;
+}
+
+TEST(PathRules, TrailingSeparatorIsAddedOnce)
+{
+    EXPECT_EQ(IncludeTrailingSeparator("/data", PosixPaths), "/data/");
+    EXPECT_EQ(IncludeTrailingSeparator("/data/", PosixPaths), "/data/");
+    EXPECT_EQ(IncludeTrailingSeparator("/", PosixPaths), "/");
+    EXPECT_EQ(IncludeTrailingSeparator("", PosixPaths), "");
+    EXPECT_EQ(IncludeTrailingSeparator("C:\\", WindowsPaths), "C:\\");
+    EXPECT_EQ(IncludeTrailingSeparator("D:\\data", WindowsPaths), "D:\\data\\");
+}
+
+}  // namespace
+}  // namespace ferrix

@@ -24,6 +24,8 @@ TFormMain::TFormMain(QWidget* owner) : TForm(owner)
                    Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(":/ferrix/ferrix.xpm"));
     SetFixedClientSize(459, 252);
+    Label1->adjustSize();  // the labels size themselves to their text
+    Label2->adjustSize();
     UseButtonFaceBackground(Edit1);
     UseButtonFaceBackground(Edit2);
     Timer1 = new QTimer(this);

@@ -1,6 +1,8 @@
 #include "platform/Application.h"
 
 #include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <clocale>
 
 #include "platform/Dialogs.h"
@@ -13,6 +15,17 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
     setQuitOnLastWindowClosed(false);  // only closing the main form ends the program
     // The forms name the classic dialog font; its metric twin stands in for it.
     QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
+    LoadPlatformTranslations();
+}
+
+// The texts that Qt itself supplies (standard buttons, the edit fields' context menu)
+// follow the user's language where Qt ships a translation for it; the program's own
+// texts stay English. Without a translation they stay English too.
+void TApplication::LoadPlatformTranslations()
+{
+    if (platformTranslator_.load(QLocale::system(), "qtbase", "_",
+                                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&platformTranslator_);
 }
 
 TApplication::~TApplication()

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QString>
+#include <QTranslator>
 #include <QWidget>
 #include <exception>
 #include <memory>
@@ -52,6 +53,9 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
+    void LoadPlatformTranslations();
+
+    QTranslator platformTranslator_;
     QString title_;
     std::vector<std::unique_ptr<QWidget>> forms_;
     QWidget* mainForm_ = nullptr;

@@ -7,11 +7,15 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "TempTree.h"
 #include "app/TFormMain.h"
 #include "log/TFormLog.h"
+
+// QStrings as text in GoogleTest's failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace ferrix::test {
 

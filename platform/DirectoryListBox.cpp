@@ -132,14 +132,25 @@ TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListWidget(parent), dri
 void TDirectoryListBox::SetDirectory(const std::string& path)
 {
     const std::string dir = Normalised(path);
-    const std::vector<std::string> subdirectories = Subdirectories(dir);
+    std::vector<std::string> subdirectories = Subdirectories(dir);
     const bool changed = dir != directory_;
     directory_ = dir;
+    subdirectories_ = std::move(subdirectories);
     drive_ = DriveRootOf(drives_, dir);
     lastShown_[drive_] = dir;
-    ShowTree(subdirectories);
+    ShowTree();
     if (changed && OnChange)
         OnChange(this);
+}
+
+void TDirectoryListBox::SetDrives(std::vector<ferrix::Drive> drives)
+{
+    drives_ = std::move(drives);
+    if (directory_.empty())
+        return;
+    drive_ = DriveRootOf(drives_, directory_);
+    lastShown_[drive_] = directory_;
+    ShowTree();
 }
 
 void TDirectoryListBox::SetDrive(const std::string& root)
@@ -168,7 +179,7 @@ std::string TDirectoryListBox::EntryPath(int row) const
 
 // Fills the list: the drive's root, the directories down to the current one, then
 // its subdirectories; the current directory's entry is selected.
-void TDirectoryListBox::ShowTree(const std::vector<std::string>& subdirectories)
+void TDirectoryListBox::ShowTree()
 {
     clear();
     AddEntry(drive_, ToDisplay(drive_), 0, true);
@@ -179,7 +190,7 @@ void TDirectoryListBox::ShowTree(const std::vector<std::string>& subdirectories)
     }
     const int current = count() - 1;
     const std::string prefix = directory_ == "/" ? directory_ : directory_ + "/";
-    for (const std::string& name : subdirectories)
+    for (const std::string& name : subdirectories_)
         AddEntry(prefix + name, ToDisplay(name), current + 1, false);
     setCurrentRow(current);
     scrollToItem(item(current));

@@ -31,6 +31,10 @@ public:
     // directory and the system's reason, when it cannot be read; the list is unchanged then.
     void SetDirectory(const std::string& path);
 
+    // Takes `drives` in place of the mounted ones, and shows the current directory
+    // below the one that holds it.
+    void SetDrives(std::vector<ferrix::Drive> drives);
+
     // The root of the drive that holds the current directory.
     const std::string& Drive() const { return drive_; }
     // Unless the drive holding `root` is already the list's drive, moves to the
@@ -49,13 +53,14 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void ShowTree(const std::vector<std::string>& subdirectories);
+    void ShowTree();
     void AddEntry(const std::string& path, const QString& text, int level, bool open);
     void OpenEntry(const QListWidgetItem* item);
 
     std::vector<ferrix::Drive> drives_;
     std::string directory_;
     std::string drive_;
+    std::vector<std::string> subdirectories_;  // of the current directory, sorted
     std::map<std::string, std::string> lastShown_;  // drive root -> directory
 };
 

@@ -16,13 +16,23 @@ QString EntryText(const ferrix::Drive& drive)
 
 }  // namespace
 
-TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent), drives_(MountedDrives())
+TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent)
 {
+    drive_ = ProcessDirectory();
+    SetDrives(MountedDrives());
+    connect(this, &QComboBox::currentIndexChanged, this, &TDriveComboBox::EntryChosen);
+}
+
+void TDriveComboBox::SetDrives(std::vector<ferrix::Drive> drives)
+{
+    selecting_ = true;
+    clear();
+    drives_ = std::move(drives);
     for (const ferrix::Drive& drive : drives_)
         addItem(EntryText(drive));
-    drive_ = DriveOf(ProcessDirectory());
+    selecting_ = false;
+    drive_ = DriveOf(drive_);
     SelectEntry(drive_);
-    connect(this, &QComboBox::currentIndexChanged, this, &TDriveComboBox::EntryChosen);
 }
 
 void TDriveComboBox::SetDrive(const std::string& root)

@@ -19,6 +19,10 @@ public:
 
     // The root of the current drive.
     const std::string& Drive() const { return drive_; }
+    // Lists `drives` in place of the mounted ones; the current drive becomes the listed
+    // one that holds it, without a change notification.
+    void SetDrives(std::vector<ferrix::Drive> drives);
+
     // Makes the drive with the root `root` current; any other absolute path makes the
     // drive holding it current. Throws Error for a path that is not absolute.
     void SetDrive(const std::string& root);

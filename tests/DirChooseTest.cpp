@@ -30,9 +30,8 @@ struct Showing {
     std::vector<test::ModalSeen> boxes;
 };
 
-Showing ShowChooser(const std::string& initialDir, std::vector<ChooserStep> steps)
+Showing ShowChooser(TFormDirChoose& chooser, std::vector<ChooserStep> steps)
 {
-    TFormDirChoose chooser(nullptr, initialDir);
     ModalDismisser dismisser(ActInChooser(std::move(steps)));
     Showing showing;
     showing.result = chooser.ShowModal();
@@ -41,6 +40,12 @@ Showing ShowChooser(const std::string& initialDir, std::vector<ChooserStep> step
         if (seen.className == "QMessageBox")
             showing.boxes.push_back(seen);
     return showing;
+}
+
+Showing ShowChooser(const std::string& initialDir, std::vector<ChooserStep> steps)
+{
+    TFormDirChoose chooser(nullptr, initialDir);
+    return ShowChooser(chooser, std::move(steps));
 }
 
 std::vector<std::string> EntryPaths(const TDirectoryListBox& list)
@@ -270,6 +275,38 @@ TEST(DirChoose, RepaintsNeverRepeatTheSetUp)
                                         repaint, repaint, End(Ending::ClickOk)});
     EXPECT_TRUE(showing.boxes.empty());
     EXPECT_EQ(showing.selected, tmp / "dir/sub");
+}
+
+TEST(DirChoose, PickedDriveTakesTheListToTheDirectoryLastShownThere)
+{
+    TempDir tmp;
+    const std::string stick = tmp / "stick";  // stands in for a second mounted volume
+    MakeDirs(stick + "/a");
+    MakeDirs(tmp / "elsewhere");
+    const std::vector<Drive> drives = {{"/", {}}, {stick, "STICK"}};
+    TFormDirChoose chooser(nullptr, stick + "/a");
+    chooser.DriveComboBox1->SetDrives(drives);
+    chooser.DirectoryListBox1->SetDrives(drives);
+    chooser.DirectoryListBox1->SetDirectory(tmp / "elsewhere");
+
+    const auto pick = [](int key, const std::string& drive, const std::string& selected) {
+        return [=](TFormDirChoose& chooser) {
+            QTest::keyClick(chooser.DriveComboBox1, static_cast<Qt::Key>(key));
+            EXPECT_EQ(chooser.DriveComboBox1->Drive(), drive);
+            EXPECT_EQ(chooser.DirectoryListBox1->EntryPath(0), drive);
+            EXPECT_EQ(chooser.SelectedDir, selected);
+        };
+    };
+    const Showing showing = ShowChooser(
+        chooser, {[&](TFormDirChoose& chooser) {
+                      EXPECT_EQ(chooser.DriveComboBox1->Text().toStdString(), stick + "  [STICK]");
+                      EXPECT_EQ(chooser.DirectoryListBox1->EntryPath(0), stick) << "the tree starts at the drive's root";
+                  },
+                  pick(Qt::Key_Up, "/", tmp / "elsewhere"), pick(Qt::Key_Down, stick, stick + "/a"),
+                  [&](TFormDirChoose&) { rmdir((stick + "/a").c_str()); },
+                  pick(Qt::Key_Up, "/", tmp / "elsewhere"), pick(Qt::Key_Down, stick, stick), End(Ending::ClickOk)});
+    EXPECT_TRUE(showing.boxes.empty());
+    EXPECT_EQ(showing.selected, stick);
 }
 
 TEST(DirChoose, OkAndEnterGiveOkCancelEscapeAndCloseBoxGiveCancel)

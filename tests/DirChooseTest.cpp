@@ -242,12 +242,14 @@ TEST(DirChoose, UnreadableDirectoryIsReportedWithItsReason)
     EXPECT_EQ(showing.selected, locked + "/") << "what the set-up had chosen before it failed";
 
     // Opened by the user: the application's error box, and the dialog stays where it was.
-    showing = ShowChooser(open, {[&](TFormDirChoose& chooser) { OpenEntry(chooser.DirectoryListBox1, open + "/shut", OpenBy::DoubleClick); },
-                                 [&](TFormDirChoose& chooser) {
-                                     EXPECT_EQ(chooser.DirectoryListBox1->Directory(), open);
-                                     EXPECT_EQ(chooser.SelectedDir, open);
-                                 },
-                                 End(Ending::ClickOk)});
+    const ChooserStep openShut = [&](TFormDirChoose& chooser) {
+        OpenEntry(chooser.DirectoryListBox1, open + "/shut", OpenBy::DoubleClick);
+    };
+    const ChooserStep stillOpen = [&](TFormDirChoose& chooser) {
+        EXPECT_EQ(chooser.DirectoryListBox1->Directory(), open);
+        EXPECT_EQ(chooser.SelectedDir, open);
+    };
+    showing = ShowChooser(open, {openShut, stillOpen, End(Ending::ClickOk)});
     ASSERT_EQ(showing.boxes.size(), 1u);
     EXPECT_EQ(showing.boxes[0].text.toStdString(), "Cannot open directory \"" + open + "/shut\": Permission denied");
     EXPECT_EQ(showing.selected, open);
@@ -266,13 +268,14 @@ TEST(DirChoose, RepaintsNeverRepeatTheSetUp)
     Showing showing = ShowChooser(tmp / "missing", {repaint, repaint, End(Ending::ClickOk)});
     EXPECT_EQ(showing.boxes.size(), 1u) << "one box, however often the dialog is painted";
 
-    showing = ShowChooser(tmp / "dir", {[&](TFormDirChoose& chooser) {
-                                            chooser.DirectoryListBox1->setCurrentRow(0);
-                                            EXPECT_EQ(chooser.SelectedDir, tmp / "dir") << "selecting alone changes nothing";
-                                            OpenEntry(chooser.DirectoryListBox1, tmp / "dir/sub", OpenBy::Enter);
-                                            EXPECT_TRUE(chooser.isVisible()) << "Enter in the list opens, not OK";
-                                        },
-                                        repaint, repaint, End(Ending::ClickOk)});
+    const ChooserStep selectThenOpen = [&](TFormDirChoose& chooser) {
+        chooser.DirectoryListBox1->setCurrentRow(0);
+        EXPECT_EQ(chooser.DirectoryListBox1->Directory(), tmp / "dir") << "selecting alone changes nothing";
+        EXPECT_EQ(chooser.SelectedDir, tmp / "dir");
+        OpenEntry(chooser.DirectoryListBox1, tmp / "dir/sub", OpenBy::Enter);
+        EXPECT_TRUE(chooser.isVisible()) << "Enter in the list opens, not OK";
+    };
+    showing = ShowChooser(tmp / "dir", {selectThenOpen, repaint, repaint, End(Ending::ClickOk)});
     EXPECT_TRUE(showing.boxes.empty());
     EXPECT_EQ(showing.selected, tmp / "dir/sub");
 }
@@ -297,14 +300,15 @@ TEST(DirChoose, PickedDriveTakesTheListToTheDirectoryLastShownThere)
             EXPECT_EQ(chooser.SelectedDir, selected);
         };
     };
+    const ChooserStep openedOnTheStick = [&](TFormDirChoose& chooser) {
+        EXPECT_EQ(chooser.DriveComboBox1->Text().toStdString(), stick + "  [STICK]");
+        EXPECT_EQ(chooser.DirectoryListBox1->EntryPath(0), stick) << "the tree starts at the drive's root";
+    };
+    const ChooserStep removeA = [&](TFormDirChoose&) { rmdir((stick + "/a").c_str()); };
     const Showing showing = ShowChooser(
-        chooser, {[&](TFormDirChoose& chooser) {
-                      EXPECT_EQ(chooser.DriveComboBox1->Text().toStdString(), stick + "  [STICK]");
-                      EXPECT_EQ(chooser.DirectoryListBox1->EntryPath(0), stick) << "the tree starts at the drive's root";
-                  },
-                  pick(Qt::Key_Up, "/", tmp / "elsewhere"), pick(Qt::Key_Down, stick, stick + "/a"),
-                  [&](TFormDirChoose&) { rmdir((stick + "/a").c_str()); },
-                  pick(Qt::Key_Up, "/", tmp / "elsewhere"), pick(Qt::Key_Down, stick, stick), End(Ending::ClickOk)});
+        chooser, {openedOnTheStick, pick(Qt::Key_Up, "/", tmp / "elsewhere"), pick(Qt::Key_Down, stick, stick + "/a"),
+                  removeA, pick(Qt::Key_Up, "/", tmp / "elsewhere"), pick(Qt::Key_Down, stick, stick),
+                  End(Ending::ClickOk)});
     EXPECT_TRUE(showing.boxes.empty());
     EXPECT_EQ(showing.selected, stick);
 }

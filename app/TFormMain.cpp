@@ -47,6 +47,8 @@ TFormMain::~TFormMain() = default;
 void TFormMain::BindEvents()
 {
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(SpeedButton1); });
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(SpeedButton2); });
     connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(SpeedButton3); });
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(Timer1); });
 }

@@ -25,6 +25,8 @@ public:
 
     // Commands, bound to their controls.
     void Button1Click(QObject* sender);
+    void SpeedButton1Click(QObject* sender);
+    void SpeedButton2Click(QObject* sender);
     void SpeedButton3Click(QObject* sender);
     void Timer1Timer(QObject* sender);
 

@@ -1,0 +1,240 @@
+#include "platform/DirectoryListBox.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/Application.h"
+#include "platform/Controls.h"
+#include "platform/DirSearch.h"
+#include "platform/Errors.h"
+
+namespace ferrix {
+
+namespace {
+
+constexpr int kIndent = 12;     // pixels per tree level
+constexpr int kItemHeight = 16;
+
+// Draws each entry shifted right by its tree level.
+class TreeIndentDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem indented(option);
+        indented.rect.setLeft(option.rect.left() + Indent(index));
+        QStyledItemDelegate::paint(painter, indented, index);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width() + Indent(index), kItemHeight};
+    }
+
+private:
+    static int Indent(const QModelIndex& index)
+    {
+        return index.data(TDirectoryListBox::LevelRole).toInt() * kIndent;
+    }
+};
+
+std::string CannotOpen(const std::string& dir, const char* reason)
+{
+    return "Cannot open directory \"" + dir + "\": " + reason;
+}
+
+// `path` made absolute and written as the system writes a current directory: no ".",
+// "..", doubled or trailing "/". Throws Error for an empty path.
+std::string Normalised(const std::string& path)
+{
+    if (path.empty())
+        throw Error(CannotOpen(path, std::strerror(ENOENT)));
+    std::filesystem::path full(path);
+    if (full.is_relative())
+        full = std::filesystem::path(ProcessDirectory()) / full;
+    std::string normal = full.lexically_normal().string();
+    while (normal.size() > 1 && normal.back() == '/')
+        normal.pop_back();
+    return normal;
+}
+
+// Orders names as a person looks for them: letter case aside, then byte by byte.
+bool NameBefore(const std::string& a, const std::string& b)
+{
+    const auto fold = [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
+    };
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i)
+        if (fold(a[i]) != fold(b[i]))
+            return fold(a[i]) < fold(b[i]);
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+// The names of the subdirectories of `dir`, sorted. Throws Error naming the directory
+// and the system's reason when it cannot be read; nothing stays open then.
+std::vector<std::string> Subdirectories(const std::string& dir)
+{
+    DirSearch search;
+    if (!search.Open(dir))
+        throw Error(CannotOpen(dir, std::strerror(errno)));
+    std::vector<std::string> names;
+    DirEntry entry;
+    for (errno = 0; search.Next(entry); errno = 0)
+        if (entry.IsDirectory() && entry.name != "." && entry.name != "..")
+            names.emplace_back(entry.name);
+    if (errno != 0)
+        throw Error(CannotOpen(dir, std::strerror(errno)));
+    std::sort(names.begin(), names.end(), NameBefore);
+    return names;
+}
+
+// The directories from below `root` down to `dir`, each as its full path.
+std::vector<std::string> PathsBelow(const std::string& root, const std::string& dir)
+{
+    std::vector<std::string> paths;
+    if (dir.size() <= root.size())
+        return paths;
+    for (std::size_t start = root == "/" ? 1 : root.size() + 1; start <= dir.size();) {
+        std::size_t end = dir.find('/', start);
+        if (end == std::string::npos)
+            end = dir.size();
+        paths.push_back(dir.substr(0, end));
+        start = end + 1;
+    }
+    return paths;
+}
+
+}  // namespace
+
+TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListWidget(parent), drives_(MountedDrives())
+{
+    setItemDelegate(new TreeIndentDelegate(this));
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    for (const std::string& start : {ProcessDirectory(), std::string("/")}) {
+        try {
+            SetDirectory(start);
+            return;
+        } catch (const Error&) {
+            // an unreadable current directory: the root then, else an empty list
+        }
+    }
+}
+
+void TDirectoryListBox::SetDirectory(const std::string& path)
+{
+    const std::string dir = Normalised(path);
+    std::vector<std::string> subdirectories = Subdirectories(dir);
+    const bool changed = dir != directory_;
+    directory_ = dir;
+    subdirectories_ = std::move(subdirectories);
+    drive_ = DriveRootOf(drives_, dir);
+    lastShown_[drive_] = dir;
+    ShowTree();
+    if (changed && OnChange)
+        OnChange(this);
+}
+
+void TDirectoryListBox::SetDrives(std::vector<ferrix::Drive> drives)
+{
+    drives_ = std::move(drives);
+    if (directory_.empty())
+        return;
+    drive_ = DriveRootOf(drives_, directory_);
+    lastShown_[drive_] = directory_;
+    ShowTree();
+}
+
+void TDirectoryListBox::SetDrive(const std::string& root)
+{
+    if (root.empty() || root[0] != '/')
+        throw Error("There is no drive \"" + root + "\": a drive is named by an absolute path.");
+    const std::string drive = DriveRootOf(drives_, Normalised(root));
+    if (drive == drive_)
+        return;
+    if (const auto last = lastShown_.find(drive); last != lastShown_.end()) {
+        try {
+            SetDirectory(last->second);
+            return;
+        } catch (const Error&) {
+            // gone since it was shown: the drive's root then
+        }
+    }
+    SetDirectory(drive);
+}
+
+std::string TDirectoryListBox::EntryPath(int row) const
+{
+    const QListWidgetItem* entry = item(row);
+    return entry ? entry->data(PathRole).toByteArray().toStdString() : std::string();
+}
+
+// Fills the list: the drive's root, the directories down to the current one, then
+// its subdirectories; the current directory's entry is selected.
+void TDirectoryListBox::ShowTree()
+{
+    clear();
+    AddEntry(drive_, ToDisplay(drive_), 0, true);
+    const std::vector<std::string> below = PathsBelow(drive_, directory_);
+    for (std::size_t i = 0; i < below.size(); ++i) {
+        const std::string& path = below[i];
+        AddEntry(path, ToDisplay(path.substr(path.rfind('/') + 1)), static_cast<int>(i + 1), true);
+    }
+    const int current = count() - 1;
+    const std::string prefix = directory_ == "/" ? directory_ : directory_ + "/";
+    for (const std::string& name : subdirectories_)
+        AddEntry(prefix + name, ToDisplay(name), current + 1, false);
+    setCurrentRow(current);
+    scrollToItem(item(current));
+}
+
+void TDirectoryListBox::AddEntry(const std::string& path, const QString& text, int level, bool open)
+{
+    auto* entry = new QListWidgetItem(style()->standardIcon(open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon),
+                                      text, this);
+    entry->setData(PathRole, QByteArray::fromStdString(path));
+    entry->setData(LevelRole, level);
+}
+
+// The user opened an entry. An error goes to the application's error box here,
+// since it must not unwind through the list's event handling.
+void TDirectoryListBox::OpenEntry(const QListWidgetItem* item)
+{
+    try {
+        SetDirectory(item->data(PathRole).toByteArray().toStdString());
+    } catch (const std::exception& error) {
+        TApplication::Instance()->ShowException(error);
+    }
+}
+
+void TDirectoryListBox::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QListWidgetItem* entry = itemAt(event->position().toPoint());
+    if (event->button() != Qt::LeftButton || !entry) {
+        QListWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    event->accept();
+    OpenEntry(entry);
+}
+
+// Enter opens the selected entry and stays here, not clicking the default button.
+void TDirectoryListBox::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentItem()) {
+        event->accept();
+        OpenEntry(currentItem());
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
+}  // namespace ferrix

@@ -1,0 +1,139 @@
+#include <QPointer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "ChooserTesting.h"
+#include "FormTesting.h"
+#include "app/Settings.h"
+#include "platform/Controls.h"
+
+namespace ferrix {
+namespace {
+
+using test::ActInChooser;
+using test::ChooserStep;
+using test::End;
+using test::Ending;
+using test::FormsFixture;
+using test::MakeDirs;
+using test::ModalDismisser;
+using test::OpenBy;
+using test::OpenEntry;
+using test::TempDir;
+
+class ChooseCommands : public testing::Test {
+protected:
+    struct Command {
+        QToolButton* button;
+        QLineEdit* field;
+        QLineEdit* otherField;
+    };
+    Command Source() { return {forms.Main().SpeedButton1, forms.Main().Edit1, forms.Main().Edit2}; }
+    Command Target() { return {forms.Main().SpeedButton2, forms.Main().Edit2, forms.Main().Edit1}; }
+
+    // Clicks the command's button and runs `steps` in the chooser it opens. Returns the
+    // chooser's initial directory; the chooser must be gone when the click returns.
+    std::string Click(const Command& command, std::vector<ChooserStep> steps)
+    {
+        std::string initialDir;
+        QPointer<TFormDirChoose> chooser;
+        steps.insert(steps.begin(), [&](TFormDirChoose& shown) {
+            initialDir = shown.InitialDir;
+            chooser = &shown;
+            EXPECT_EQ(shown.parentWidget(), &forms.Main()) << "owned by the main window";
+        });
+        ModalDismisser dismisser(ActInChooser(std::move(steps)));
+        QTest::mouseClick(command.button, Qt::LeftButton);
+        EXPECT_TRUE(chooser.isNull()) << "the chooser outlived its command";
+        return initialDir;
+    }
+
+    TempDir tmp;
+    FormsFixture forms;
+};
+
+TEST_F(ChooseCommands, StartAtTheFieldsDirectoryElseTheProgramDirectory)
+{
+    const std::string programDir = forms.Main().ProgramDir;
+    MakeDirs(tmp / "here");
+    MakeDirs(tmp / "gone");
+    rmdir((tmp / "gone").c_str());
+    test::WriteFile(tmp / "file.txt", "not a directory");
+    struct Case {
+        std::string text, start;
+        Ending ending;
+    } const cases[] = {
+        {PlaceholderText, programDir, Ending::ClickCancel}, {tmp / "gone", programDir, Ending::PressEscape},
+        {tmp / "here", tmp / "here", Ending::CloseBox},      {"", programDir, Ending::ClickCancel},
+        {tmp / "file.txt", programDir, Ending::PressEscape},
+    };
+    for (const Command& command : {Source(), Target()}) {
+        for (const Case& c : cases) {
+            SetPathText(command.field, c.text);
+            SetPathText(command.otherField, tmp.Path());
+            EXPECT_EQ(Click(command, {End(c.ending)}), c.start) << c.text;
+            EXPECT_EQ(PathText(command.field), c.text) << "Cancel keeps the field";
+            EXPECT_EQ(PathText(command.otherField), tmp.Path());
+        }
+        EXPECT_EQ(command.button->text(), "Choose");
+    }
+    EXPECT_EQ(forms.Main().SpeedButton1->accessibleName(), "Choose source directory");
+    EXPECT_EQ(forms.Main().SpeedButton2->accessibleName(), "Choose target directory");
+}
+
+TEST_F(ChooseCommands, OkWritesTheChosenDirectoryWhateverItHolds)
+{
+    const std::string latin1 = tmp / "caf\xe9";  // not UTF-8: the field must keep the bytes
+    MakeDirs(latin1 + "/sub");
+    for (const Command& command : {Source(), Target()}) {
+        SetPathText(command.field, latin1);
+        EXPECT_EQ(Click(command, {End(Ending::ClickOk)}), latin1);
+        EXPECT_EQ(PathText(command.field), latin1) << "the same directory again";
+
+        Click(command, {[&](TFormDirChoose& chooser) {
+                            OpenEntry(chooser.DirectoryListBox1, latin1 + "/sub", OpenBy::DoubleClick);
+                        },
+                        End(Ending::ClickOk)});
+        EXPECT_EQ(PathText(command.field), latin1 + "/sub");
+    }
+
+    // A program directory that is gone: the set-up fails, and OK empties the field.
+    forms.Main().ProgramDir = tmp / "nowhere";
+    SetPathText(forms.Main().Edit1, PlaceholderText);
+    EXPECT_EQ(Click(Source(), {End(Ending::ClickOk)}), tmp / "nowhere");
+    EXPECT_EQ(PathText(forms.Main().Edit1), "");
+    EXPECT_EQ(Click(Source(), {End(Ending::ClickCancel)}), tmp / "nowhere") << "an empty field names no directory";
+}
+
+// A whole copy from the window alone: both directories chosen by opening entries in
+// the chooser's tree, then "Copy source to target" and the log window closed.
+TEST_F(ChooseCommands, WholeCopyIsDrivenFromTheWindowAlone)
+{
+    const std::string source = tmp / "source";
+    const std::string target = tmp / "target";
+    test::WriteFile(source + "/a.txt", "alpha");
+    test::WriteFile(source + "/sub/b.txt", "beta");
+    MakeDirs(target);
+    const std::string parent = tmp.Path().substr(0, tmp.Path().rfind('/'));
+    ASSERT_EQ(forms.Main().ProgramDir.rfind(parent + "/", 0), 0u) << "both temporary directories share a parent";
+
+    for (const auto& [command, chosen, how] : {std::tuple{Source(), source, OpenBy::DoubleClick},
+                                                std::tuple{Target(), target, OpenBy::Enter}}) {
+        EXPECT_EQ(Click(command, {[&](TFormDirChoose& chooser) { OpenEntry(chooser.DirectoryListBox1, parent, how); },
+                                  [&](TFormDirChoose& chooser) {
+                                      OpenEntry(chooser.DirectoryListBox1, tmp.Path(), how);
+                                  },
+                                  [&](TFormDirChoose& chooser) { OpenEntry(chooser.DirectoryListBox1, chosen, how); },
+                                  End(Ending::ClickOk)}),
+                  forms.Main().ProgramDir);
+        EXPECT_EQ(PathText(command.field), chosen);
+    }
+
+    const std::vector<test::ModalSeen> seen = forms.ClickCopy();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().className, "ferrix::TFormLog") << "the run ends in the log window";
+    EXPECT_EQ(test::CompareTrees(source, target), "");
+}
+
+}  // namespace
+}  // namespace ferrix

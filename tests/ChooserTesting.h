@@ -1,0 +1,31 @@
+// Helpers for acting inside the directory chooser while it is shown modally.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "chooser/TFormDirChoose.h"
+
+namespace ferrix::test {
+
+using ChooserStep = std::function<void(TFormDirChoose&)>;
+
+// For a ModalDismisser: once a chooser's set-up is done (its directory placed, or its
+// error box dismissed), runs `steps` one after the other inside the showing, each when
+// the chooser is the active modal window again. The last step should end the showing;
+// a chooser still open 10 s after its last step fails the test and is cancelled.
+// Message boxes are left to the dismisser (recorded, then OK).
+std::function<bool(QWidget*)> ActInChooser(std::vector<ChooserStep> steps);
+
+// Ends the showing by pressing `key` on the focused control (Return, Escape), clicking
+// "&Ok" or "&Cancel", or closing the window.
+enum class Ending { ClickOk, PressEnter, ClickCancel, PressEscape, CloseBox };
+ChooserStep End(Ending ending);
+
+// Opens the list's entry for `path` as a person does: a double click, or Enter on it.
+enum class OpenBy { DoubleClick, Enter };
+void OpenEntry(TDirectoryListBox* list, const std::string& path, OpenBy how);
+
+}  // namespace ferrix::test

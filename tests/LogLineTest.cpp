@@ -18,7 +18,7 @@ TEST(LogLine, AnEmptyTextEndsWithTheSpaceAfterTheTime)
     EXPECT_EQ(MakeLogLine(moment, "12 of 15 files copied."), empty + "12 of 15 files copied.");
 }
 
-TEST(LogLine, ControlCharactersAndBrokenUtf8AreEscaped)
+TEST(LogLine, ControlCharactersAreEscaped)
 {
     struct Case {
         const char* text;
@@ -30,11 +30,8 @@ TEST(LogLine, ControlCharactersAndBrokenUtf8AreEscaped)
         {"tab\there", "tab\\there"},
         {"esc\x1b[31m", "esc\\x1B[31m"},
         {"del\x7f", "del\\x7F"},
-        {"caf\xc3\xa9", "caf\xc3\xa9"},  // valid UTF-8 stays
-        {"caf\xe9", "caf\\xE9"},         // a Latin-1 byte does not
+        {"caf\xc3\xa9", "caf\xc3\xa9"},  // UTF-8, or two ANSI characters
         {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
-        {"\xc3", "\\xC3"},
-        {"\xed\xa0\x80", "\\xED\\xA0\\x80"},  // a surrogate is not UTF-8
     };
     for (const Case& c : cases)
         EXPECT_EQ(EscapeControlChars(c.text), c.escaped) << c.text;

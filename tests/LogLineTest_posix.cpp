@@ -29,6 +29,21 @@ TEST_F(LogLinePosix, StampsTheTextWithLocalDateAndTime)
     EXPECT_EQ(MakeLogLine(moment, "12 of 15 files copied."), "02/03/10 14:05:09 12 of 15 files copied.");
 }
 
+TEST_F(LogLinePosix, BytesThatAreNotUtf8AreEscaped)
+{
+    struct Case {
+        const char* text;
+        const char* escaped;
+    } const cases[] = {
+        {"caf\xe9", "caf\\xE9"},  // a Latin-1 byte
+        {"\xc3", "\\xC3"},        // a sequence cut short
+        {"\xed\xa0\x80", "\\xED\\xA0\\x80"},  // a surrogate
+        {"\xc0\xaf", "\\xC0\\xAF"},  // an overlong "/"
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EscapeControlChars(c.text), c.escaped) << c.text;
+}
+
 TEST_F(LogLinePosix, LogFileSitsBesideTheProgram)
 {
     EXPECT_EQ(LogFilePath("/opt/ferrix"), "/opt/ferrix/Ferrix-log.txt");

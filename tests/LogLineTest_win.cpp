@@ -25,6 +25,15 @@ TEST(LogLineWindows, StampsTheTextWithTheUsersShortDateAndTime)
     EXPECT_EQ(MakeLogLine(1277906400, "x"), "6/30/2010 2:00:00 PM x") << "a summer date";
 }
 
+// Text in the ANSI code page (1252 under Wine's English locale) is written as it is:
+// its bytes from 0x80 up are characters, not broken UTF-8. Control bytes are still escaped.
+TEST(LogLineWindows, AnsiTextStaysAsItIs)
+{
+    ASSERT_EQ(GetACP(), 1252u);
+    EXPECT_EQ(EscapeControlChars("caf\xe9 na\xefve.txt"), "caf\xe9 na\xefve.txt");
+    EXPECT_EQ(EscapeControlChars("\x80 \xff\x1b\n"), "\x80 \xff\\x1B\\n");
+}
+
 TEST(LogLineWindows, LogFileSitsBesideTheProgram)
 {
     EXPECT_EQ(LogFilePath("C:\\Tools"), "C:\\Tools\\Ferrix-log.txt");

@@ -20,6 +20,7 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 # Wine runs the test programs, quietly, without install dialogs for Mono or Gecko,
 # in a prefix of its own inside the build folder (created on the first run).
 find_program(FERRIX_WINE NAMES wine wine64 REQUIRED)
+set(FERRIX_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 set(CMAKE_CROSSCOMPILING_EMULATOR
-    ${CMAKE_COMMAND} -E env WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml=" WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix
+    ${CMAKE_COMMAND} -E env WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml=" WINEPREFIX=${FERRIX_WINEPREFIX}
     ${FERRIX_WINE})

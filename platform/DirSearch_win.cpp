@@ -49,6 +49,17 @@ DirIdentity IdentityOf(const std::string& dir)
     return {~std::uint64_t{0}, std::hash<std::string>{}(key)};
 }
 
+// Whether a search that found nothing (`error`) looked in an existing, empty
+// directory: only a drive root can be one, as elsewhere "." and ".." match.
+bool IsEmptyDirectory(DWORD error, const std::string& dir)
+{
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_NO_MORE_FILES)
+        return false;
+    const DWORD attributes = GetFileAttributesA(dir.empty() ? "." : dir.c_str());
+    SetLastError(error);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 }  // namespace
 
 DirSearch::DirSearch() : impl_(std::make_unique<Impl>()) {}
@@ -59,14 +70,14 @@ bool DirSearch::Open(const std::string& dir)
     const std::string pattern = (dir.empty() || EndsInSeparator(dir) ? dir : dir + '\\') + "*.*";
     WIN32_FIND_DATAA first;
     const HANDLE h = FindFirstFileA(pattern.c_str(), &first);
-    if (h == INVALID_HANDLE_VALUE) {
+    if (h == INVALID_HANDLE_VALUE && !IsEmptyDirectory(GetLastError(), dir)) {
         errno = LastErrno();
         return false;
     }
     impl_->Close();
     impl_->find = h;
     impl_->data = first;
-    impl_->pending = true;
+    impl_->pending = h != INVALID_HANDLE_VALUE;
     impl_->identity = IdentityOf(dir.empty() ? "." : dir);
     return true;
 }

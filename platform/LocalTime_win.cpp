@@ -11,11 +11,12 @@ constexpr long long kEpochDifference = 11644473600LL;  // seconds from 1601 to 1
 // `moment` as local time, with the daylight-saving rule of that date (not of today's).
 bool ToLocalSystemTime(std::time_t moment, SYSTEMTIME& local)
 {
+    if (moment < -kEpochDifference)
+        return false;  // before 1601: no FILETIME holds it
     const unsigned long long ticks = static_cast<unsigned long long>(moment + kEpochDifference) * 10000000ULL;
-    FILETIME utcFile{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    const FILETIME utcFile{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
     SYSTEMTIME utc;
-    return moment >= -kEpochDifference && FileTimeToSystemTime(&utcFile, &utc) &&
-           SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local);
+    return FileTimeToSystemTime(&utcFile, &utc) && SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local);
 }
 
 }  // namespace

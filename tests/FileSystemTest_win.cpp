@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -42,14 +43,25 @@ TEST(FileSystemWindows, ExistenceTestsAndDirectoryChains)
     EXPECT_TRUE(ForceDirectories("C:\\")) << "a drive root exists";
 }
 
-// A drive root has no "." and ".." entries; the directory bit marks directories.
-TEST(FileSystemWindows, DriveRootsAreSearchedWithoutDotEntries)
+// A folder's search returns "." and ".." (the listing skips them by their leading
+// dot); a drive root has neither. The directory bit marks directories.
+TEST(FileSystemWindows, DotEntriesInFoldersButNotInDriveRoots)
 {
-    for (const std::string& root : {std::string("C:\\"), ProgramFileName().substr(0, 3)}) {
+    const std::string programDir = ExtractFileDir(ProgramFileName());
+    DirSearch folder;
+    ASSERT_TRUE(folder.Open(programDir)) << programDir;
+    std::vector<std::pair<std::string, bool>> entries;
+    DirEntry entry;
+    while (folder.Next(entry))
+        if (entry.name == "." || entry.name == ".." || entry.name == "core_tests.exe")
+            entries.emplace_back(entry.name, entry.IsDirectory());
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::pair<std::string, bool>>{{".", true}, {"..", true}, {"core_tests.exe", false}}));
+
+    for (const std::string& root : {std::string("C:\\"), programDir.substr(0, 3)}) {
         DirSearch search;
         ASSERT_TRUE(search.Open(root)) << root;
         bool dots = false, directories = false;
-        DirEntry entry;
         while (search.Next(entry)) {
             dots = dots || entry.name == "." || entry.name == "..";
             directories = directories || entry.IsDirectory();

@@ -3,6 +3,7 @@
 #include "platform/FileSystem.h"
 #include "platform/LocalTime.h"
 #include "platform/PathRules.h"
+#include "platform/TextEncoding.h"
 
 namespace ferrix {
 
@@ -50,11 +51,13 @@ void AppendHexEscape(std::string& out, unsigned char c)
 
 std::string EscapeControlChars(std::string_view text)
 {
+    // In an ANSI code page every byte from 0x80 up is (part of) a character.
+    const bool utf8 = NativeTextIsUtf8();
     std::string out;
     out.reserve(text.size());
     while (!text.empty()) {
         const unsigned char c = static_cast<unsigned char>(text[0]);
-        const std::size_t length = Utf8SequenceLength(text);
+        const std::size_t length = utf8 ? Utf8SequenceLength(text) : 1;
         if (length > 1) {
             out.append(text.substr(0, length));
         } else if (length == 1 && c >= 0x20 && c != 0x7F) {

@@ -34,6 +34,10 @@ TEST(PathMapping, WindowsPaths)
         {"D:\\data", "E:\\backup", "D:\\data\\b.txt", "E:\\backup\\b.txt"},
         {"C:\\", "E:\\backup", "C:\\sub\\b.txt", "E:\\backup\\sub\\b.txt"},
         {"C:\\", "E:\\", "C:\\sub\\b.txt", "E:\\sub\\b.txt"},
+        {"D:\\data\\", "E:\\backup\\", "D:\\data\\b.txt", "E:\\backup\\b.txt"},
+        {"\\\\server\\share", "E:\\backup", "\\\\server\\share\\sub\\a.txt", "E:\\backup\\sub\\a.txt"},
+        {"D:\\data", "\\\\nas\\backup", "D:\\data\\b.txt", "\\\\nas\\backup\\b.txt"},
+        {"D:\\data", "E:\\backup", "D:\\data\\a\\b\\c\\d.txt", "E:\\backup\\a\\b\\c\\d.txt"},
     };
     for (const MappingCase& c : cases)
         EXPECT_EQ(PathMapping(c.source, c.target, WindowsPaths).TargetPath(c.sourcePath), c.targetPath)

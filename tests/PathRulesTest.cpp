@@ -30,6 +30,10 @@ TEST(PathRules, ProgramDirectoryOfWindowsNames)
         {"C:Ferrix.exe", "C:"},
         {"\\Ferrix.exe", "\\"},
         {"C:\\a\\b\\c\\Ferrix.exe", "C:\\a\\b\\c"},
+        {"\\\\server\\share\\tools\\Ferrix.exe", "\\\\server\\share\\tools"},
+        {"C:\\Tools\\", "C:\\Tools"},
+        {"Ferrix.exe", ""},
+        {"/opt/ferrix", ""},
     };
     for (const DirCase& c : cases)
         EXPECT_EQ(ExtractFileDir(c.fileName, WindowsPaths), c.dir) << c.fileName;
@@ -43,6 +47,9 @@ TEST(PathRules, TrailingSeparatorIsAddedOnce)
     EXPECT_EQ(IncludeTrailingSeparator("", PosixPaths), "");
     EXPECT_EQ(IncludeTrailingSeparator("C:\\", WindowsPaths), "C:\\");
     EXPECT_EQ(IncludeTrailingSeparator("D:\\data", WindowsPaths), "D:\\data\\");
+    EXPECT_EQ(IncludeTrailingSeparator("\\\\server\\share", WindowsPaths), "\\\\server\\share\\");
+    EXPECT_EQ(IncludeTrailingSeparator("D:/data", WindowsPaths), "D:/data\\") << "only the backslash counts";
+    EXPECT_EQ(IncludeTrailingSeparator("D:\\data", PosixPaths), "D:\\data/");
 }
 
 }  // namespace

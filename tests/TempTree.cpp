@@ -1,27 +1,21 @@
 #include "TempTree.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <filesystem>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "TempTreeSystem.h"
+#include "platform/PathRules.h"
 
 namespace fs = std::filesystem;
 
 namespace ferrix::test {
 
 namespace {
-
-[[noreturn]] void Fail(const std::string& what, const std::string& path, int error = errno)
-{
-    throw std::runtime_error("test set-up: " + what + " " + path + ": " + std::strerror(error));
-}
 
 void MakeRemovable(const fs::path& root)
 {
@@ -35,14 +29,21 @@ void MakeRemovable(const fs::path& root)
 
 }  // namespace
 
-TempDir::TempDir()
+void Fail(const std::string& what, const std::string& path, int error)
 {
-    const char* base = std::getenv("TMPDIR");
-    std::string templ = std::string(base && *base ? base : "/tmp") + "/ferrix-test-XXXXXX";
-    if (!mkdtemp(templ.data()))
-        Fail("cannot create a temporary directory", templ);
-    path_ = templ;
+    throw std::runtime_error("test set-up: " + what + " " + path + ": " + std::strerror(error));
 }
+
+std::string Join(std::string_view dir, std::string_view relative)
+{
+    std::string path(dir);
+    path += NativePaths.separator;
+    for (const char c : relative)
+        path += c == '/' ? NativePaths.separator : c;
+    return path;
+}
+
+TempDir::TempDir(const std::string& base) : path_(NewTempDirectory(base.empty() ? SystemTempDirectory() : base)) {}
 
 TempDir::~TempDir()
 {
@@ -50,8 +51,6 @@ TempDir::~TempDir()
     MakeRemovable(path_);
     fs::remove_all(path_, ignored);
 }
-
-std::string TempDir::operator/(std::string_view relative) const { return path_ + "/" + std::string(relative); }
 
 void MakeDirs(const std::string& path)
 {
@@ -63,15 +62,16 @@ void MakeDirs(const std::string& path)
 
 void WriteFile(const std::string& path, std::string_view content, mode_t mode)
 {
-    const std::string parent = fs::path(path).parent_path();
+    const fs::path parent = fs::path(path).parent_path();
     if (!parent.empty())
-        MakeDirs(parent);
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        Fail("cannot create file", path);
-    const ssize_t written = write(fd, content.data(), content.size());
-    if (written != static_cast<ssize_t>(content.size()) || close(fd) != 0)
-        Fail("cannot write file", path);
+        MakeDirs(parent.string());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out)
+        Fail("cannot create file", path, errno);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    out.close();
+    if (!out)
+        Fail("cannot write file", path, errno);
     SetMode(path, mode);
 }
 
@@ -79,29 +79,10 @@ std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        Fail("cannot read file", path);
+        Fail("cannot read file", path, errno);
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
-}
-
-void SetMode(const std::string& path, mode_t mode)
-{
-    if (chmod(path.c_str(), mode) != 0)
-        Fail("cannot change the mode of", path);
-}
-
-void SetTimes(const std::string& path, long seconds, long nanoseconds)
-{
-    const struct timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
-    if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0)
-        Fail("cannot set the times of", path);
-}
-
-bool Exists(const std::string& path)
-{
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
 }
 
 std::vector<std::string> TreeListing(const std::string& root)
@@ -111,7 +92,7 @@ std::vector<std::string> TreeListing(const std::string& root)
     for (fs::recursive_directory_iterator it(root, error), end; it != end; it.increment(error)) {
         if (error)
             Fail("cannot list", root, error.value());
-        std::string relative = fs::relative(it->path(), root).string();
+        std::string relative = fs::relative(it->path(), root).generic_string();
         if (it->is_directory() && !it->is_symlink())
             relative += '/';
         entries.push_back(relative);
@@ -132,14 +113,13 @@ std::string CompareTrees(const std::string& expected, const std::string& actual)
     for (const std::string& entry : want) {
         if (entry.ends_with('/'))
             continue;
-        struct stat a, b;
-        if (stat((expected + "/" + entry).c_str(), &a) != 0 || stat((actual + "/" + entry).c_str(), &b) != 0)
-            return "cannot stat " + entry;
-        if ((a.st_mode & 07777) != (b.st_mode & 07777))
+        const FileStamp a = Stamp(Join(expected, entry));
+        const FileStamp b = Stamp(Join(actual, entry));
+        if (a.mode != b.mode)
             return "mode differs: " + entry;
-        if (a.st_mtim.tv_sec != b.st_mtim.tv_sec || a.st_mtim.tv_nsec != b.st_mtim.tv_nsec)
+        if (a.modified != b.modified)
             return "modification time differs: " + entry;
-        if (ReadFile(expected + "/" + entry) != ReadFile(actual + "/" + entry))
+        if (ReadFile(Join(expected, entry)) != ReadFile(Join(actual, entry)))
             return "content differs: " + entry;
     }
     return {};

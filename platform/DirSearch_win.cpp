@@ -1,0 +1,100 @@
+#include "platform/DirSearch.h"
+
+#include <cerrno>
+#include <functional>
+#include <windows.h>
+
+#include "platform/WinError.h"
+
+namespace ferrix {
+
+struct DirSearch::Impl {
+    HANDLE find = INVALID_HANDLE_VALUE;
+    WIN32_FIND_DATAA data{};
+    bool pending = false;  // `data` holds the first entry, not yet handed out
+    DirIdentity identity;
+
+    void Close()
+    {
+        if (find != INVALID_HANDLE_VALUE)
+            FindClose(find);
+        find = INVALID_HANDLE_VALUE;
+        pending = false;
+    }
+    ~Impl() { Close(); }
+};
+
+namespace {
+
+bool EndsInSeparator(const std::string& dir) { return !dir.empty() && (dir.back() == '\\' || dir.back() == '/'); }
+
+// The volume serial number and file index of the directory `dir`: they stay the
+// same whichever drive letter, share or link reaches it. When the directory
+// cannot be opened for its attributes, its full path stands in for the index.
+DirIdentity IdentityOf(const std::string& dir)
+{
+    const HANDLE h = CreateFileA(dir.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        BY_HANDLE_FILE_INFORMATION info;
+        const BOOL ok = GetFileInformationByHandle(h, &info);
+        CloseHandle(h);
+        if (ok)
+            return {info.dwVolumeSerialNumber,
+                    (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    }
+    char full[MAX_PATH];
+    const DWORD n = GetFullPathNameA(dir.c_str(), sizeof full, full, nullptr);
+    const std::string key = n > 0 && n < sizeof full ? std::string(full, n) : dir;
+    return {~std::uint64_t{0}, std::hash<std::string>{}(key)};
+}
+
+// Whether a search that found nothing (`error`) looked in an existing, empty
+// directory: only a drive root can be one, as elsewhere "." and ".." match.
+bool IsEmptyDirectory(DWORD error, const std::string& dir)
+{
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_NO_MORE_FILES)
+        return false;
+    const DWORD attributes = GetFileAttributesA(dir.empty() ? "." : dir.c_str());
+    SetLastError(error);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
+DirSearch::DirSearch() : impl_(std::make_unique<Impl>()) {}
+DirSearch::~DirSearch() = default;
+
+bool DirSearch::Open(const std::string& dir)
+{
+    const std::string pattern = (dir.empty() || EndsInSeparator(dir) ? dir : dir + '\\') + "*.*";
+    WIN32_FIND_DATAA first;
+    const HANDLE h = FindFirstFileA(pattern.c_str(), &first);
+    if (h == INVALID_HANDLE_VALUE && !IsEmptyDirectory(GetLastError(), dir)) {
+        errno = LastErrno();
+        return false;
+    }
+    impl_->Close();
+    impl_->find = h;
+    impl_->data = first;
+    impl_->pending = h != INVALID_HANDLE_VALUE;
+    impl_->identity = IdentityOf(dir.empty() ? "." : dir);
+    return true;
+}
+
+bool DirSearch::Next(DirEntry& entry)
+{
+    if (impl_->find == INVALID_HANDLE_VALUE)
+        return false;
+    if (!impl_->pending && !FindNextFileA(impl_->find, &impl_->data))
+        return false;
+    impl_->pending = false;
+    entry.name = impl_->data.cFileName;
+    // Only the directory bit counts: a link to a file reads as the file it leads to.
+    entry.kind = (impl_->data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Directory : EntryKind::Regular;
+    return true;
+}
+
+DirIdentity DirSearch::Identity() const { return impl_->identity; }
+
+}  // namespace ferrix

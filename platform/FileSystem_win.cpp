@@ -1,0 +1,103 @@
+#include "platform/FileSystem.h"
+
+#include <algorithm>
+#include <vector>
+#include <windows.h>
+
+#include "platform/PathRules.h"
+
+namespace ferrix {
+
+namespace {
+
+constexpr DWORD kNoAttributes = INVALID_FILE_ATTRIBUTES;
+
+DWORD Attributes(const std::string& path) { return path.empty() ? kNoAttributes : GetFileAttributesA(path.c_str()); }
+
+// `dir` with "/" written as "\" and trailing separators dropped, except the one
+// of a root such as "C:\" or "\" (dropping it would name another directory).
+std::string NormalDirectory(std::string dir)
+{
+    std::replace(dir.begin(), dir.end(), '/', '\\');
+    while (dir.size() > 1 && dir.back() == '\\' && !(dir.size() == 3 && dir[1] == ':'))
+        dir.pop_back();
+    return dir;
+}
+
+}  // namespace
+
+bool DirectoryExists(const std::string& path)
+{
+    const DWORD attributes = Attributes(path);
+    return attributes != kNoAttributes && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool FileExists(const std::string& path)
+{
+    const DWORD attributes = Attributes(path);
+    return attributes != kNoAttributes && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool ForceDirectories(const std::string& dir)
+{
+    if (dir.empty())
+        return false;
+    const std::string path = NormalDirectory(dir);
+    if (DirectoryExists(path))
+        return true;
+    const std::string parent = ExtractFileDir(path, WindowsPaths);
+    if (!parent.empty() && parent != path && !ForceDirectories(parent))
+        return false;
+    return CreateDirectoryA(path.c_str(), nullptr) || (GetLastError() == ERROR_ALREADY_EXISTS && DirectoryExists(path));
+}
+
+bool AppendToFile(const std::string& path, std::string_view bytes)
+{
+    // A read-only file is refused as Windows refuses it, also where an administrator
+    // (or root under Wine) could write it anyway.
+    const DWORD attributes = Attributes(path);
+    if (attributes != kNoAttributes && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
+        return false;
+    const HANDLE h = CreateFileA(path.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        CloseHandle(h);
+        return false;
+    }
+    DWORD written = 0;
+    bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
+    LARGE_INTEGER size{};
+    const bool torn = !ok && written > 0 && GetFileSizeEx(h, &size);
+    if (!CloseHandle(h))
+        ok = false;
+    if (torn) {  // best effort: drop the torn record
+        const HANDLE w = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (w != INVALID_HANDLE_VALUE) {
+            size.QuadPart -= written;
+            if (SetFilePointerEx(w, size, nullptr, FILE_BEGIN))
+                SetEndOfFile(w);
+            CloseHandle(w);
+        }
+    }
+    return ok;
+}
+
+std::string ProgramFileName()
+{
+    std::vector<char> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD n = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0)
+            return {};
+        if (n < buffer.size())
+            return std::string(buffer.data(), n);
+        if (buffer.size() >= 32768)  // the longest path Windows knows: something is wrong
+            return {};
+        buffer.resize(buffer.size() * 2);  // cut short: ask again with more room
+    }
+}
+
+}  // namespace ferrix

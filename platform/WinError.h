@@ -1,0 +1,50 @@
+// Win32 error codes as errno values, so that the Windows sources report failures
+// exactly as the POSIX ones do and callers stay the same on both systems.
+// Included only by the *_win.cpp sources.
+#pragma once
+
+#include <cerrno>
+#include <windows.h>
+
+namespace ferrix {
+
+// The errno value that stands for the Win32 error `error`; EIO for one without a match.
+inline int ErrnoOfWin32(DWORD error)
+{
+    switch (error) {
+    case ERROR_SUCCESS: return 0;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_NO_MORE_FILES: return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_CURRENT_DIRECTORY: return EACCES;
+    case ERROR_WRITE_PROTECT: return EROFS;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY: return ENOMEM;
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_INVALID_PARAMETER: return EINVAL;
+    case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
+    case ERROR_DIRECTORY: return ENOTDIR;
+    case ERROR_DIR_NOT_EMPTY: return ENOTEMPTY;
+    case ERROR_NOT_SAME_DEVICE: return EXDEV;
+    case ERROR_TOO_MANY_OPEN_FILES: return EMFILE;
+    case ERROR_INVALID_FUNCTION:  // a device that cannot do what was asked
+    case ERROR_NOT_SUPPORTED: return ENOTSUP;
+    default: return EIO;
+    }
+}
+
+// The errno value of the calling thread's last Win32 error.
+inline int LastErrno() { return ErrnoOfWin32(GetLastError()); }
+
+}  // namespace ferrix

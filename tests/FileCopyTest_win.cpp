@@ -1,0 +1,108 @@
+#include <cerrno>
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "TempTree.h"
+#include "platform/FileCopy.h"
+#include "platform/FileSystem.h"
+#include "platform/PathRules.h"
+
+namespace ferrix {
+namespace {
+
+using test::ReadFile;
+using test::TempDir;
+using test::TreeListing;
+using test::WriteFile;
+
+std::string DriveOf(const std::string& path) { return path.substr(0, 2); }
+
+// Under Wine the temporary directory is on C: (the prefix) and the program on Z:
+// (the Unix root): copies go both ways, replacing and refusing on each drive.
+TEST(FileCopyWindows, CopiesBetweenDrives)
+{
+    TempDir onC;
+    TempDir onZ(ExtractFileDir(ProgramFileName()));
+    if (DriveOf(onC.Path()) == DriveOf(onZ.Path()))
+        GTEST_SKIP() << "the program and the temporary directory share drive " << DriveOf(onC.Path());
+    ASSERT_EQ(onC.Path()[1], ':');
+    ASSERT_EQ(onZ.Path()[1], ':');
+    WriteFile(onC / "a.txt", "from C");
+    WriteFile(onZ / "b.txt", "from Z");
+    WriteFile(onZ / "out/a.txt", "old");
+
+    FileCopier copier;
+    EXPECT_EQ(copier.Copy(onC / "a.txt", onZ / "out/a.txt", false), EEXIST);
+    EXPECT_EQ(ReadFile(onZ / "out/a.txt"), "old");
+    EXPECT_EQ(copier.Copy(onC / "a.txt", onZ / "out/a.txt", true), 0);
+    EXPECT_EQ(copier.Copy(onZ / "b.txt", onC / "in\\deep\\b.txt", true), 0);
+    EXPECT_EQ(ReadFile(onZ / "out/a.txt"), "from C");
+    EXPECT_EQ(ReadFile(onC / "in/deep/b.txt"), "from Z");
+    EXPECT_EQ(TreeListing(onZ / "out"), std::vector<std::string>{"a.txt"}) << "no temporary left";
+    EXPECT_EQ(TreeListing(onC / "in"), (std::vector<std::string>{"deep/", "deep/b.txt"}));
+}
+
+// Flushing a volume needs administrator rights, and Wine's drives have no volume
+// device that flushes: the refusal is reported, never taken for success.
+TEST(FileCopyWindows, FlushFlushesTheTargetVolumesOrSaysWhyNot)
+{
+    TempDir tmp;
+    WriteFile(tmp / "src/a", "a");
+    FileCopier copier;
+    EXPECT_EQ(copier.Flush(), 0) << "nothing copied yet";
+    ASSERT_EQ(copier.Copy(tmp / "src/a", tmp / "dst/a", true), 0);
+    const int error = copier.Flush();
+    EXPECT_TRUE(error == 0 || error == EACCES || error == ENOTSUP) << error;
+}
+
+// Windows names one file in many ways: a hard link, another letter case.
+TEST(FileCopyWindows, RefusesTheSameFileByOtherNames)
+{
+    TempDir tmp;
+    WriteFile(tmp / "src/a.txt", "source");
+    ASSERT_TRUE(CreateHardLinkA((tmp / "src/hardlink.txt").c_str(), (tmp / "src/a.txt").c_str(), nullptr));
+
+    FileCopier copier;
+    EXPECT_EQ(copier.Copy(tmp / "src/a.txt", tmp / "src/hardlink.txt", true), EINVAL);
+    EXPECT_EQ(copier.Copy(tmp / "src/a.txt", tmp / "SRC/A.TXT", true), EINVAL);
+    EXPECT_EQ(ReadFile(tmp / "src/a.txt"), "source");
+    EXPECT_EQ(TreeListing(tmp / "src"), (std::vector<std::string>{"a.txt", "hardlink.txt"}));
+}
+
+// A copy keeps the read-only attribute, so the copy itself is then refused as a target.
+TEST(FileCopyWindows, ReadOnlySourceGivesAReadOnlyCopy)
+{
+    TempDir tmp;
+    WriteFile(tmp / "src/r.txt", "first", 0444);
+    FileCopier copier;
+    ASSERT_EQ(copier.Copy(tmp / "src/r.txt", tmp / "dst/r.txt", true), 0);
+    EXPECT_NE(GetFileAttributesA((tmp / "dst/r.txt").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+    test::SetMode(tmp / "src/r.txt", 0644);
+    WriteFile(tmp / "src/r.txt", "second");
+    EXPECT_EQ(copier.Copy(tmp / "src/r.txt", tmp / "dst/r.txt", true), EACCES);
+    EXPECT_EQ(ReadFile(tmp / "dst/r.txt"), "first");
+    EXPECT_EQ(TreeListing(tmp / "dst"), std::vector<std::string>{"r.txt"});
+}
+
+// A source that another program holds open exclusively cannot be read: the copy
+// fails, the old target stays, and no temporary is left behind.
+TEST(FileCopyWindows, LockedSourceFailsAndKeepsTheOldTarget)
+{
+    TempDir tmp;
+    WriteFile(tmp / "src/locked.txt", "new");
+    WriteFile(tmp / "dst/locked.txt", "old");
+    const HANDLE lock = CreateFileA((tmp / "src/locked.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    FileCopier copier;
+    const int error = copier.Copy(tmp / "src/locked.txt", tmp / "dst/locked.txt", true);
+    CloseHandle(lock);
+    EXPECT_EQ(error, EACCES);
+    EXPECT_EQ(ReadFile(tmp / "dst/locked.txt"), "old");
+    EXPECT_EQ(TreeListing(tmp / "dst"), std::vector<std::string>{"locked.txt"});
+    EXPECT_EQ(copier.Copy(tmp / "src/locked.txt", tmp / "dst/locked.txt", true), 0) << "once released";
+    EXPECT_EQ(ReadFile(tmp / "dst/locked.txt"), "new");
+}
+
+}  // namespace
+}  // namespace ferrix

@@ -1,0 +1,62 @@
+#include <clocale>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "TempTree.h"
+#include "log/LogLine.h"
+
+namespace ferrix {
+namespace {
+
+using test::TempDir;
+
+// The C locale and UTC, so that a fixed moment gives a fixed line.
+class LogLinePosix : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("TZ", "UTC", 1);
+        tzset();
+        std::setlocale(LC_ALL, "C");
+    }
+};
+
+TEST_F(LogLinePosix, StampsTheTextWithLocalDateAndTime)
+{
+    const std::time_t moment = 1265205909;  // 3 February 2010, 14:05:09 UTC
+    EXPECT_EQ(MakeLogLine(moment, "12 of 15 files copied."), "02/03/10 14:05:09 12 of 15 files copied.");
+}
+
+TEST_F(LogLinePosix, BytesThatAreNotUtf8AreEscaped)
+{
+    struct Case {
+        const char* text;
+        const char* escaped;
+    } const cases[] = {
+        {"caf\xe9", "caf\\xE9"},  // a Latin-1 byte
+        {"\xc3", "\\xC3"},        // a sequence cut short
+        {"\xed\xa0\x80", "\\xED\\xA0\\x80"},  // a surrogate
+        {"\xc0\xaf", "\\xC0\\xAF"},  // an overlong "/"
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EscapeControlChars(c.text), c.escaped) << c.text;
+}
+
+TEST_F(LogLinePosix, LogFileSitsBesideTheProgram)
+{
+    EXPECT_EQ(LogFilePath("/opt/ferrix"), "/opt/ferrix/Ferrix-log.txt");
+    EXPECT_EQ(LogFilePath("/"), "//Ferrix-log.txt") << "the program directory is used unchanged";
+}
+
+TEST_F(LogLinePosix, AFifoIsNeverWaitedFor)
+{
+    TempDir tmp;
+    ASSERT_EQ(mkfifo((tmp / "fifo").c_str(), 0644), 0);
+    AppendLogRecord(tmp / "fifo", "into a FIFO nobody reads");  // must not block
+    EXPECT_EQ(test::TreeListing(tmp.Path()), std::vector<std::string>{"fifo"});
+}
+
+}  // namespace
+}  // namespace ferrix

@@ -1,0 +1,80 @@
+#include <cerrno>
+#include <random>
+#include <windows.h>
+
+#include "TempTree.h"
+#include "TempTreeSystem.h"
+#include "platform/WinError.h"
+
+namespace ferrix::test {
+
+namespace {
+
+constexpr std::int64_t kEpochTicks = 116444736000000000LL;  // 1970 in 100 ns ticks since 1601
+
+}  // namespace
+
+std::string SystemTempDirectory()
+{
+    char buffer[MAX_PATH + 1];
+    const DWORD n = GetTempPathA(sizeof buffer, buffer);
+    if (n == 0 || n > MAX_PATH)
+        Fail("cannot find the temporary directory", "", LastErrno());
+    std::string dir(buffer, n);
+    while (dir.size() > 3 && dir.back() == '\\')
+        dir.pop_back();
+    return dir;
+}
+
+std::string NewTempDirectory(const std::string& base)
+{
+    std::random_device seed;
+    std::mt19937 random(seed() ^ GetCurrentProcessId());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string path = Join(base, "ferrix-test-" + std::to_string(random()));
+        if (CreateDirectoryA(path.c_str(), nullptr))
+            return path;
+        if (GetLastError() != ERROR_ALREADY_EXISTS)
+            Fail("cannot create a temporary directory", path, LastErrno());
+    }
+    Fail("cannot create a temporary directory below", base, EEXIST);
+}
+
+void SetMode(const std::string& path, mode_t mode)
+{
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        Fail("cannot read the attributes of", path, LastErrno());
+    const DWORD wanted = (mode & 0200) ? attributes & ~FILE_ATTRIBUTE_READONLY : attributes | FILE_ATTRIBUTE_READONLY;
+    if (!SetFileAttributesA(path.c_str(), wanted))
+        Fail("cannot change the attributes of", path, LastErrno());
+}
+
+void SetTimes(const std::string& path, long seconds, long nanoseconds)
+{
+    const std::int64_t ticks = kEpochTicks + seconds * 10000000LL + nanoseconds / 100;
+    const FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    const HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        Fail("cannot open", path, LastErrno());
+    const BOOL ok = SetFileTime(h, nullptr, &time, &time);
+    const int error = LastErrno();
+    CloseHandle(h);
+    if (!ok)
+        Fail("cannot set the times of", path, error);
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+FileStamp Stamp(const std::string& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+        Fail("cannot read the attributes of", path, LastErrno());
+    const std::int64_t modified =
+        (static_cast<std::int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+    return {(data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 1u : 0u, modified - kEpochTicks};
+}
+
+}  // namespace ferrix::test

@@ -44,15 +44,20 @@ dev_t DeviceOf(const std::string& path)
     return st.st_dev;
 }
 
-// Runs `argv` in a child whose standard output goes to `outFd` (or is inherited
-// when -1). Returns its pid; the child dies with the caller's thread when `tied`.
+// Runs `argv` in a child whose standard output goes to `outFd` and whose error
+// output goes to `errFd` (each inherited when -1). Returns its pid; the child
+// dies with the caller's thread.
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment, long fileSizeLimit,
-            int outFd, bool tied)
+            int outFd, int errFd = -1)
 {
     std::vector<std::string> envStrings;
     for (char** e = environ; *e; ++e)
         envStrings.emplace_back(*e);
-    envStrings.insert(envStrings.end(), environment.begin(), environment.end());
+    for (const std::string& extra : environment) {  // an extra setting replaces an inherited one
+        const std::string name = extra.substr(0, extra.find('=') + 1);
+        std::erase_if(envStrings, [&](const std::string& e) { return e.starts_with(name); });
+        envStrings.push_back(extra);
+    }
     std::vector<char*> args, env;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
@@ -65,10 +70,11 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     if (pid < 0)
         Fail("cannot fork for", argv[0]);
     if (pid == 0) {  // only async-signal-safe calls from here on
-        if (tied)
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (outFd >= 0)
             dup2(outFd, STDOUT_FILENO);
+        if (errFd >= 0)
+            dup2(errFd, STDERR_FILENO);
         if (fileSizeLimit > 0) {
             const struct rlimit limit = {static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
             setrlimit(RLIMIT_FSIZE, &limit);
@@ -146,6 +152,13 @@ Mount Mount::Tmpfs(const std::string& dir, const std::string& options)
     return Mount(dir);
 }
 
+Mount Mount::Bind(const std::string& from, const std::string& dir)
+{
+    if (mount(from.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        Fail("cannot bind " + from + " onto", dir);
+    return Mount(dir);
+}
+
 Mount Mount::ReadOnlyBind(const std::string& dir)
 {
     if (mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) != 0)
@@ -169,7 +182,9 @@ Mount Mount::FatImage(const std::string& image, const std::string& dir, int mega
     MakeImage(image, megabytes);
     RunCommand({"mkfs.vfat", image});
     const dev_t before = DeviceOf(dir);
-    const pid_t daemon = Spawn({"fusefat", "-f", "-o", "rw+", image, dir}, {}, 0, -1, true);
+    const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);  // fusefat talks a lot
+    const pid_t daemon = Spawn({"fusefat", "-f", "-o", "rw+", image, dir}, {}, 0, devNull, devNull);
+    close(devNull);
     Mount mounted(dir, daemon);
     // Polls until the server has mounted, or has ended without doing so.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -240,7 +255,7 @@ ChildResult RunChild(const std::vector<std::string>& argv, const std::vector<std
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0)
         Fail("cannot make a pipe for", argv[0]);
-    const pid_t pid = Spawn(argv, environment, fileSizeLimit, pipeFds[1], true);
+    const pid_t pid = Spawn(argv, environment, fileSizeLimit, pipeFds[1]);
     close(pipeFds[1]);
     std::string output;
     char buffer[4096];
@@ -260,9 +275,8 @@ ChildResult RunChild(const std::vector<std::string>& argv, const std::vector<std
 void RunCommand(std::initializer_list<std::string> argv)
 {
     const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    const pid_t pid = Spawn(argv, {}, 0, devNull, true);
-    if (devNull >= 0)
-        close(devNull);
+    const pid_t pid = Spawn(argv, {}, 0, devNull);
+    close(devNull);
     const ChildResult result = Wait(pid);
     if (result.exitCode != 0)
         Fail("the command failed:", *argv.begin() + " (exit " + std::to_string(result.exitCode) + ")", EIO);

@@ -28,6 +28,8 @@ public:
 
     // A tmpfs on `dir` with `options` such as "size=1m,nr_inodes=8".
     static Mount Tmpfs(const std::string& dir, const std::string& options);
+    // The directory `from` bound onto `dir`.
+    static Mount Bind(const std::string& from, const std::string& dir);
     // `dir` bound onto itself, read-only.
     static Mount ReadOnlyBind(const std::string& dir);
     // A fresh ext4 image of `megabytes` in `image`, loop-mounted on `dir`.

@@ -71,10 +71,11 @@ void FaultRun::ExpectSound(const QStringList& log, const Files& files, const std
         if (failed.contains(relative)) {
             EXPECT_TRUE(loggedFailed) << relative << " is not logged as not copied";
             const auto old = before.find(relative);
-            if (old == before.end())
+            if (old == before.end()) {
                 EXPECT_FALSE(Exists(path)) << relative << " appeared although its copy failed";
-            else
+            } else {
                 EXPECT_EQ(ReadFile(path), old->second) << relative << ": the old target was changed";
+            }
         } else {
             ++copied;
             EXPECT_FALSE(loggedFailed) << relative << " is logged as not copied";

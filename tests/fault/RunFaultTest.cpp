@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "FaultRun.h"
+#include "FlushProbe.h"
 #include "log/LogLine.h"
 #include "platform/FileCopy.h"
 
@@ -285,6 +286,32 @@ TEST_F(FaultRun, PathLongerThanTheSystemAllowsIsLoggedCleanly)
     EXPECT_EQ(log[1], "2 of 2 files copied.");
     EXPECT_EQ(ReadFile(target + "/top"), "top");
     EXPECT_EQ(ReadFile(target + "/" + chain5 + "/mid"), "mid");
+}
+
+// "Beep when ready" means the data is on disk: the target's file system is
+// flushed once, after the last copy and before the finishing steps, while the
+// status still reads "Please wait ..." and the controls are disabled.
+TEST_F(FaultRun, TheTargetIsFlushedBeforeTheRunFinishes)
+{
+    FERRIX_NEEDS_MOUNTS();
+    const Mount disk = Mount::Ext4Image(tmp / "ext4.img", target, 16);
+    const Files files = {{"a", std::string(1 << 20, 'a')}, {"sub/b", "b"}};
+    Plant(source, files);
+    struct stat st;
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    const qsizetype linesBefore = forms.LogTexts().size();
+    TakeFlushes();
+
+    RunOptions options;
+    options.beep = true;
+    ExpectSound(Run(options), files, {});
+    const std::vector<FlushSeen> flushes = TakeFlushes();
+    ASSERT_EQ(flushes.size(), 1u);
+    EXPECT_EQ(flushes[0].device, st.st_dev) << "not the target's file system";
+    EXPECT_TRUE(flushes[0].ok);
+    EXPECT_EQ(flushes[0].status, "Please wait ...");
+    EXPECT_FALSE(flushes[0].copyButtonEnabled);
+    EXPECT_EQ(flushes[0].logLines, linesBefore) << "the summary came before the flush";
 }
 
 }  // namespace

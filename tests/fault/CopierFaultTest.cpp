@@ -56,8 +56,8 @@ const std::string kData = Pattern(4 << 20);
 const ChildFault kChildFaults[] = {
     {"ReadErrorHalfWayNewTarget", "read-eio:/src/data:1048576", 0, false, "copy=5 flush=0\n"},
     {"ReadErrorHalfWayOldTarget", "read-eio:/src/data:1048576", 0, true, "copy=5 flush=0\n"},
-    {"CloseReportsEioNewTarget", "close-eio:/.ferrix-", 0, false, "copy=5 flush=0\n"},
-    {"CloseReportsEioOldTarget", "close-eio:/.ferrix-", 0, true, "copy=5 flush=0\n"},
+    {"CloseReportsEioNewTarget", "close-eio:/dst/", 0, false, "copy=5 flush=0\n"},
+    {"CloseReportsEioOldTarget", "close-eio:/dst/", 0, true, "copy=5 flush=0\n"},
     {"KilledHalfWayNewTarget", "read-kill:/src/data:2097152", 0, false, "signal 9"},
     {"KilledHalfWayOldTarget", "read-kill:/src/data:2097152", 0, true, "signal 9"},
     {"FileSizeLimitNewTarget", "", 1 << 20, false, "signal 25"},
@@ -66,8 +66,8 @@ const ChildFault kChildFaults[] = {
 
 class ChildCopyFault : public testing::TestWithParam<ChildFault> {};
 
-// Whatever ends the copy, the final name holds the old file or nothing; a crash
-// may leave its hidden temporary, and a rerun completes the copy.
+// Whatever ends the copy, even a crash, the final name holds the old file or
+// nothing, no temporary is left, and a rerun completes the copy.
 TEST_P(ChildCopyFault, FinalNameHoldsTheOldFileOrNothing)
 {
     const ChildFault& c = GetParam();
@@ -88,9 +88,7 @@ TEST_P(ChildCopyFault, FinalNameHoldsTheOldFileOrNothing)
         EXPECT_FALSE(Exists(to));
     }
     EXPECT_EQ(ReadFile(from), kData);
-    if (!result.signal) {
-        EXPECT_EQ(Temporaries(tmp / "dst"), std::vector<std::string>{});
-    }
+    EXPECT_EQ(Temporaries(tmp / "dst"), std::vector<std::string>{});
 
     EXPECT_EQ(ChildCopy(from, to).output, "copy=0 flush=0\n");
     EXPECT_EQ(ReadFile(to), kData);

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <optional>
+#include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,6 +66,8 @@ const ChildFault kChildFaults[] = {
     {"FileSizeLimitOldTarget", "", 1 << 20, true, "signal 25"},
 };
 
+void PrintTo(const ChildFault& c, std::ostream* out) { *out << c.name; }
+
 class ChildCopyFault : public testing::TestWithParam<ChildFault> {};
 
 // Whatever ends the copy, even a crash, the final name holds the old file or
@@ -72,6 +76,9 @@ TEST_P(ChildCopyFault, FinalNameHoldsTheOldFileOrNothing)
 {
     const ChildFault& c = GetParam();
     TempDir tmp;
+    std::optional<Mount> memory;  // where it can, spares the real disk the flush
+    if (MountsUnavailable().empty())
+        memory.emplace(Mount::Tmpfs(tmp.Path(), "size=64m"));
     const std::string from = tmp / "src/data", to = tmp / "dst/data";
     WriteFile(from, kData);
     if (c.existing)

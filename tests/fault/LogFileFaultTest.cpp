@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +58,8 @@ const LogFileFault kLogFileFaults[] = {
          return mounts;
      }},
 };
+
+void PrintTo(const LogFileFault& c, std::ostream* out) { *out << c.name; }
 
 class LogFileFaultRun : public FaultRun, public testing::WithParamInterface<LogFileFault> {};
 

@@ -3,6 +3,7 @@
 // each refused file logged and its old target intact.
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include "FaultRun.h"
 
@@ -93,6 +94,8 @@ const RefusingTarget kRefusingTargets[] = {
          return std::vector<Mount>{};
      }},
 };
+
+void PrintTo(const RefusingTarget& c, std::ostream* out) { *out << c.name; }
 
 class RefusingTargetRun : public FaultRun, public testing::WithParamInterface<RefusingTarget> {};
 

@@ -40,8 +40,12 @@ QStringList FaultRun::Run(const RunOptions& options)
     main.CheckBox4->setChecked(options.logToFile);
     forms.SetFields(source, target);
     const qsizetype before = forms.LogTexts().size();
-    forms.ClickCopy();
+    const std::vector<ModalSeen> seen = forms.ClickCopy();
     probe_.stop();
+    // A fault never stops the run with a box: the log window opens, and only it.
+    EXPECT_EQ(seen.size(), 1u);
+    for (const ModalSeen& modal : seen)
+        EXPECT_EQ(modal.className.toStdString(), "ferrix::TFormLog");
     return forms.LogTexts().mid(before);
 }
 

@@ -43,7 +43,8 @@ protected:
     static void Plant(const std::string& root, const Files& files);
     // The source files as the run lists them, relative to `source`, in listing order.
     std::vector<std::string> ListingOrder(bool recurse = true) const;
-    // Clicks "Copy source to target" with `options`; returns the log texts of this run.
+    // Clicks "Copy source to target" with `options`; returns the log texts of this
+    // run, after checking that only the log window opened.
     QStringList Run(const RunOptions& options = {});
     // Runs `action` once, at the first point where the run lets messages through
     // while Label3 reads `progress`; Fired() tells whether it ran.

@@ -127,7 +127,7 @@ TEST_F(FaultRun, TargetThatIsTheSourceIsRefused)
     EXPECT_EQ(ReadFile(source + "/f"), "data");
 }
 
-// Opens `path` for nothing but watching who opens or reads it.
+// Watches `path` for being opened or read, without opening it. Returns the watch, or -1.
 int WatchOpens(int inotify, const std::string& path)
 {
     return inotify_add_watch(inotify, path.c_str(), IN_OPEN | IN_ACCESS);
@@ -138,8 +138,12 @@ int WatchOpens(int inotify, const std::string& path)
 TEST_F(FaultRun, SpecialFilesAreLoggedAndNeverOpened)
 {
     Plant(source, {{"ok", "ok"}});
+    std::vector<std::string> specials = {"fifo", "socket"};
     ASSERT_EQ(mkfifo((source + "/fifo").c_str(), 0644), 0);
-    ASSERT_EQ(mknod((source + "/device").c_str(), S_IFCHR | 0644, makedev(1, 5)), 0) << strerror(errno);
+    if (geteuid() == 0) {  // making a device node needs root; the rest runs without
+        ASSERT_EQ(mknod((source + "/device").c_str(), S_IFCHR | 0644, makedev(1, 5)), 0) << strerror(errno);
+        specials.push_back("device");
+    }
     const int sock = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -148,15 +152,18 @@ TEST_F(FaultRun, SpecialFilesAreLoggedAndNeverOpened)
     socketPath.copy(address.sun_path, socketPath.size());
     ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << strerror(errno);
     const int inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    for (const char* name : {"fifo", "device", "socket"})
+    Files files = {{"ok", "ok"}};
+    for (const std::string& name : specials) {
         ASSERT_GE(WatchOpens(inotify, source + "/" + name), 0) << name;
+        files[name] = "";
+    }
 
     const QStringList log = Run();
     char events[4096];
     EXPECT_EQ(read(inotify, events, sizeof events), -1) << "a special file was opened";
     close(inotify);
     close(sock);
-    ExpectSound(log, {{"ok", "ok"}, {"fifo", ""}, {"device", ""}, {"socket", ""}}, {"fifo", "device", "socket"});
+    ExpectSound(log, files, {specials.begin(), specials.end()});
 }
 
 // Links that loop end the listing; a dangling link is logged; a link planted in

@@ -79,6 +79,7 @@ struct FileCopier::Impl {
     std::set<std::pair<dev_t, dev_t>> noCopyRange;
     std::set<dev_t> noRenameNoReplace;
     std::set<dev_t> noTmpfile;
+    bool noEmptyPathLink = false;
     std::map<dev_t, Fd> flushDirs;
     std::vector<char> buffer;
     unsigned long tempCounter = 0;
@@ -164,11 +165,19 @@ int FileCopier::Impl::CreateTemporary(mode_t mode, std::string& name)
 // vanishes with its descriptor.
 int FileCopier::Impl::NameTemporary(int fd, std::string& name)
 {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = ".ferrix-" + std::to_string(getpid()) + "-" + std::to_string(++tempCounter) + ".tmp";
-        if (linkat(AT_FDCWD, self.c_str(), targetDir.fd.Get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0)
-            return 0;
+        if (!noEmptyPathLink) {
+            if (linkat(fd, "", targetDir.fd.Get(), name.c_str(), AT_EMPTY_PATH) == 0)
+                return 0;
+            if (errno == ENOENT || errno == EPERM)
+                noEmptyPathLink = true;  // older systems allow it only to privileged callers
+        }
+        if (noEmptyPathLink) {
+            const std::string self = "/proc/self/fd/" + std::to_string(fd);
+            if (linkat(AT_FDCWD, self.c_str(), targetDir.fd.Get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                return 0;
+        }
         if (errno != EEXIST)
             break;
     }

@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 extern char** environ;
 
@@ -130,7 +131,20 @@ Mount::Mount(Mount&& other) noexcept : dir_(std::move(other.dir_)), daemon_(othe
     other.daemon_ = -1;
 }
 
-Mount::~Mount()
+Mount& Mount::operator=(Mount&& other) noexcept
+{
+    if (this != &other) {
+        Release();
+        dir_ = std::exchange(other.dir_, {});
+        daemon_ = std::exchange(other.daemon_, -1);
+    }
+    return *this;
+}
+
+Mount::~Mount() { Release(); }
+
+// Detaches the mount (ending its FUSE server) if the object still holds one.
+void Mount::Release()
 {
     if (dir_.empty())
         return;
@@ -140,9 +154,11 @@ Mount::~Mount()
             umount2(dir_.c_str(), MNT_DETACH);
         }
         Wait(daemon_);
-        return;
+    } else {
+        umount2(dir_.c_str(), MNT_DETACH);
     }
-    umount2(dir_.c_str(), MNT_DETACH);
+    dir_.clear();
+    daemon_ = -1;
 }
 
 Mount Mount::Tmpfs(const std::string& dir, const std::string& options)
@@ -172,9 +188,30 @@ Mount Mount::ReadOnlyBind(const std::string& dir)
 Mount Mount::Ext4Image(const std::string& image, const std::string& dir, int megabytes)
 {
     MakeImage(image, megabytes);
-    RunCommand({"mkfs.ext4", "-q", "-F", "-E", "nodiscard", image});
+    RunCommand({"mkfs.ext4", "-q", "-F", "-b", "4096", "-E", "nodiscard", image});
+    return LoopImage(image, dir);
+}
+
+Mount Mount::LoopImage(const std::string& image, const std::string& dir)
+{
     RunCommand({"mount", "-o", "loop", image, dir});
     return Mount(dir);
+}
+
+void Mount::Unmount()
+{
+    if (!dir_.empty() && daemon_ < 0 && umount2(dir_.c_str(), 0) != 0)
+        Fail("cannot unmount", dir_);
+    dir_.clear();
+}
+
+void CorruptBlock(const std::string& image, long block, int blockSize)
+{
+    const int fd = open(image.c_str(), O_WRONLY | O_CLOEXEC);
+    const std::string junk(static_cast<std::size_t>(blockSize), '\x5A');
+    if (fd < 0 || pwrite(fd, junk.data(), junk.size(), static_cast<off_t>(block) * blockSize) != blockSize ||
+        close(fd) != 0)
+        Fail("cannot corrupt a block of", image);
 }
 
 Mount Mount::FatImage(const std::string& image, const std::string& dir, int megabytes)

@@ -24,6 +24,7 @@ public:
     Mount(const Mount&) = delete;
     Mount& operator=(const Mount&) = delete;
     Mount(Mount&& other) noexcept;
+    Mount& operator=(Mount&& other) noexcept;
     ~Mount();
 
     // A tmpfs on `dir` with `options` such as "size=1m,nr_inodes=8".
@@ -32,18 +33,26 @@ public:
     static Mount Bind(const std::string& from, const std::string& dir);
     // `dir` bound onto itself, read-only.
     static Mount ReadOnlyBind(const std::string& dir);
-    // A fresh ext4 image of `megabytes` in `image`, loop-mounted on `dir`.
+    // A fresh ext4 image of `megabytes` in `image` (4096-byte blocks), loop-mounted on `dir`.
     static Mount Ext4Image(const std::string& image, const std::string& dir, int megabytes);
+    // The existing file system image `image`, loop-mounted on `dir`.
+    static Mount LoopImage(const std::string& image, const std::string& dir);
     // A fresh FAT image of `megabytes` in `image`, mounted on `dir` by fusefat.
     static Mount FatImage(const std::string& image, const std::string& dir, int megabytes);
 
     const std::string& Dir() const { return dir_; }
+    // Unmounts now, waiting until the file system is written out.
+    void Unmount();
 
 private:
     Mount(std::string dir, pid_t daemon = -1) : dir_(std::move(dir)), daemon_(daemon) {}
+    void Release();
     std::string dir_;
     pid_t daemon_ = -1;  // a FUSE server of ours, ended with the mount
 };
+
+// Overwrites block `block` (of `blockSize` bytes) of the image `image` with junk.
+void CorruptBlock(const std::string& image, long block, int blockSize);
 
 // Sets or clears the immutable attribute of `path` (chattr +i / -i).
 void SetImmutable(const std::string& path, bool on);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <sstream>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/socket.h>
@@ -319,6 +320,40 @@ TEST_F(FaultRun, TheTargetIsFlushedBeforeTheRunFinishes)
     EXPECT_EQ(flushes[0].status, "Please wait ...");
     EXPECT_FALSE(flushes[0].copyButtonEnabled);
     EXPECT_EQ(flushes[0].logLines, linesBefore) << "the summary came before the flush";
+}
+
+// A directory that fails half-way through its reading (a block of it damaged on
+// disk: the system reports a bad checksum) is reported, not passed over: the
+// files read before the damage are copied, and the summary counts only them.
+TEST_F(FaultRun, DirectoryDamagedOnDiskIsReported)
+{
+    FERRIX_NEEDS_MOUNTS();
+    const std::string image = tmp / "source.img";
+    Mount disk = Mount::Ext4Image(image, source, 16);
+    for (int i = 0; i < 300; ++i)
+        WriteFile(source + "/big/a-file-with-a-rather-long-name-" + std::to_string(i), "x");
+    Plant(source, {{"ok", "ok"}});
+    disk.Unmount();
+    const ChildResult blocks = RunChild({"debugfs", "-R", "blocks /big", image});
+    const std::vector<long> numbers = [&] {
+        std::vector<long> found;
+        std::istringstream in(blocks.output);
+        for (long block; in >> block;)
+            found.push_back(block);
+        return found;
+    }();
+    ASSERT_GE(numbers.size(), 3u) << "the directory fits one block: " << blocks.output;
+    CorruptBlock(image, numbers[2], 4096);
+    disk = Mount::LoopImage(image, source);
+
+    const std::vector<std::string> listed = ListingOrder();
+    ASSERT_LT(listed.size(), 301u);
+    const QStringList log = Run();
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(log.front().toStdString(), "Directory " + source + "/big could not be read!");
+    EXPECT_EQ(log.back().toStdString(),
+              std::to_string(listed.size()) + " of " + std::to_string(listed.size()) + " files copied.");
+    EXPECT_EQ(ReadFile(target + "/ok"), "ok");
 }
 
 }  // namespace

@@ -45,6 +45,8 @@ void Listing::List(const std::string& dir)
             files.Add({}, entry.name, entry.kind);
         }
     }
+    if (search.Error() && unreadable)  // read only in part: reported like an unreadable one
+        unreadable->push_back(ExtractFileDir(dir));
     for (const std::string& sub : subdirs)
         List(IncludeTrailingSeparator(dir + sub));
     for (std::size_t i = 0; i < files.Count(); ++i)

@@ -42,6 +42,9 @@ public:
     bool Open(const std::string& dir);
     // The next entry; false at the end of the directory or on a read error.
     bool Next(DirEntry& entry);
+    // After Next() returned false: 0 at the end of the directory, else the errno
+    // of the read that failed (entries after it were not seen).
+    int Error() const;
     // The opened directory's identity.
     DirIdentity Identity() const;
 

@@ -11,6 +11,7 @@ namespace ferrix {
 struct DirSearch::Impl {
     DIR* dir = nullptr;
     DirIdentity identity;
+    int error = 0;
 
     ~Impl()
     {
@@ -70,6 +71,7 @@ bool DirSearch::Open(const std::string& dir)
     if (impl_->dir)
         closedir(impl_->dir);
     impl_->dir = d;
+    impl_->error = 0;
     impl_->identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     return true;
 }
@@ -78,9 +80,12 @@ bool DirSearch::Next(DirEntry& entry)
 {
     if (!impl_->dir)
         return false;
+    errno = 0;  // readdir tells an error from the end only through errno
     const dirent* e = readdir(impl_->dir);
-    if (!e)
+    if (!e) {
+        impl_->error = errno;
         return false;
+    }
     entry.name = e->d_name;
     switch (e->d_type) {
     case DT_DIR: entry.kind = EntryKind::Directory; break;
@@ -95,5 +100,7 @@ bool DirSearch::Next(DirEntry& entry)
 }
 
 DirIdentity DirSearch::Identity() const { return impl_->identity; }
+
+int DirSearch::Error() const { return impl_->error; }
 
 }  // namespace ferrix

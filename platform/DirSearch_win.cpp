@@ -12,6 +12,7 @@ struct DirSearch::Impl {
     HANDLE find = INVALID_HANDLE_VALUE;
     WIN32_FIND_DATAA data{};
     bool pending = false;  // `data` holds the first entry, not yet handed out
+    int error = 0;         // errno of a failed FindNextFileA; 0 at the end
     DirIdentity identity;
 
     void Close()
@@ -78,6 +79,7 @@ bool DirSearch::Open(const std::string& dir)
     impl_->find = h;
     impl_->data = first;
     impl_->pending = h != INVALID_HANDLE_VALUE;
+    impl_->error = 0;
     impl_->identity = IdentityOf(dir.empty() ? "." : dir);
     return true;
 }
@@ -86,8 +88,11 @@ bool DirSearch::Next(DirEntry& entry)
 {
     if (impl_->find == INVALID_HANDLE_VALUE)
         return false;
-    if (!impl_->pending && !FindNextFileA(impl_->find, &impl_->data))
+    if (!impl_->pending && !FindNextFileA(impl_->find, &impl_->data)) {
+        const DWORD error = GetLastError();
+        impl_->error = error == ERROR_NO_MORE_FILES ? 0 : ErrnoOfWin32(error);
         return false;
+    }
     impl_->pending = false;
     entry.name = impl_->data.cFileName;
     // Only the directory bit counts: a link to a file reads as the file it leads to.
@@ -96,5 +101,7 @@ bool DirSearch::Next(DirEntry& entry)
 }
 
 DirIdentity DirSearch::Identity() const { return impl_->identity; }
+
+int DirSearch::Error() const { return impl_->error; }
 
 }  // namespace ferrix

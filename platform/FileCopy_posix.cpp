@@ -67,6 +67,7 @@ struct OpenDir {
 bool RefusesReflink(int e) { return e == EOPNOTSUPP || e == EXDEV || e == EINVAL || e == ENOTTY || e == ENOSYS; }
 bool RefusesCopyRange(int e) { return e == EXDEV || e == EINVAL || e == ENOSYS || e == EOPNOTSUPP; }
 bool RefusesNoReplace(int e) { return e == EINVAL || e == ENOSYS || e == EOPNOTSUPP; }
+bool RefusesTmpfile(int e) { return e == EOPNOTSUPP || e == EISDIR || e == EINVAL || e == ENOENT; }
 
 }  // namespace
 
@@ -77,6 +78,8 @@ struct FileCopier::Impl {
     std::set<std::pair<dev_t, dev_t>> noReflink;
     std::set<std::pair<dev_t, dev_t>> noCopyRange;
     std::set<dev_t> noRenameNoReplace;
+    std::set<dev_t> noTmpfile;
+    bool noEmptyPathLink = false;
     std::map<dev_t, Fd> flushDirs;
     std::vector<char> buffer;
     unsigned long tempCounter = 0;
@@ -84,6 +87,7 @@ struct FileCopier::Impl {
     int OpenSourceDir(const std::string& dir);
     int OpenTargetDir(const std::string& dir);
     int CreateTemporary(mode_t mode, std::string& name);
+    int NameTemporary(int fd, std::string& name);
     int CopyData(int src, int dst, const struct stat& st);
     int CopyRange(int src, int dst, off_t from, off_t to, const struct stat& st);
     int CopySparse(int src, int dst, const struct stat& st);
@@ -133,10 +137,19 @@ int FileCopier::Impl::OpenTargetDir(const std::string& dir)
     return 0;
 }
 
-// Creates a new hidden temporary file in the target directory. Returns its
-// descriptor (and name), or -1 with errno set.
+// Creates a new temporary file in the target directory. Where the file system
+// allows, the file has no name until NameTemporary gives it one, so that a crash
+// leaves nothing behind; elsewhere it is created under a hidden name. Returns its
+// descriptor (`name` empty while it has none), or -1 with errno set.
 int FileCopier::Impl::CreateTemporary(mode_t mode, std::string& name)
 {
+    name.clear();
+    if (!noTmpfile.contains(targetDir.device)) {
+        const int fd = openat(targetDir.fd.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        if (fd >= 0 || !RefusesTmpfile(errno))
+            return fd;
+        noTmpfile.insert(targetDir.device);
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = ".ferrix-" + std::to_string(getpid()) + "-" + std::to_string(++tempCounter) + ".tmp";
         const int fd = openat(targetDir.fd.Get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -145,6 +158,32 @@ int FileCopier::Impl::CreateTemporary(mode_t mode, std::string& name)
     }
     errno = EEXIST;
     return -1;
+}
+
+// Gives the complete unnamed temporary `fd` a hidden name in the target directory,
+// for the last steps. Returns 0 or errno; on failure the file stays unnamed and
+// vanishes with its descriptor.
+int FileCopier::Impl::NameTemporary(int fd, std::string& name)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = ".ferrix-" + std::to_string(getpid()) + "-" + std::to_string(++tempCounter) + ".tmp";
+        if (!noEmptyPathLink) {
+            if (linkat(fd, "", targetDir.fd.Get(), name.c_str(), AT_EMPTY_PATH) == 0)
+                return 0;
+            if (errno == ENOENT || errno == EPERM)
+                noEmptyPathLink = true;  // older systems allow it only to privileged callers
+        }
+        if (noEmptyPathLink) {
+            const std::string self = "/proc/self/fd/" + std::to_string(fd);
+            if (linkat(AT_FDCWD, self.c_str(), targetDir.fd.Get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                return 0;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    const int e = errno;
+    name.clear();
+    return e;
 }
 
 // Copies the whole content of `src` into the empty `dst`. Returns 0 or errno.
@@ -330,12 +369,14 @@ int FileCopier::Copy(std::string_view source, std::string_view target, bool repl
             (void)fchmod(dst.Get(), mode);
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
         (void)futimens(dst.Get(), times);
-        if (close(dst.Release()) != 0)
+        if (temp.empty())
+            error = impl_->NameTemporary(dst.Get(), temp);  // named only now that it is complete
+        if (!error && close(dst.Release()) != 0)
             error = errno;
     }
     if (!error)
         error = impl_->Publish(temp, to.name, replace, st);
-    if (error)
+    if (error && !temp.empty())
         unlinkat(impl_->targetDir.fd.Get(), temp.c_str(), 0);
     return error;
 }

@@ -1,0 +1,159 @@
+// The file copy itself under faults that strike inside a copy: a read error
+// half-way, an error reported by close or by the flush, a crash half-way, and a
+// huge sparse file on a small disk. Faults that would hurt the test process run
+// in a child copy (tests/fault/CopyChild.cpp) with the fault layer preloaded.
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <optional>
+#include <ostream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "FaultEnv.h"
+#include "FaultRun.h"
+#include "platform/FileCopy.h"
+
+namespace ferrix::test {
+namespace {
+
+// Bytes that differ from offset to offset, so that a partial copy shows.
+std::string Pattern(std::size_t size)
+{
+    std::string data(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        data[i] = static_cast<char>((i * 7 + i / 4096) & 0xFF);
+    return data;
+}
+
+// Environment of a child copy with `fault` preloaded; the fault layer has no
+// sanitizer runtime, so a sanitized child must not insist on coming first.
+std::vector<std::string> FaultEnvironment(const std::string& fault)
+{
+    if (fault.empty())
+        return {};
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    return {"LD_PRELOAD=" FERRIX_FAULT_LAYER, "FERRIX_FAULT=" + fault,
+            std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"};
+}
+
+ChildResult ChildCopy(const std::string& from, const std::string& to, const std::string& fault = {},
+                      long fileSizeLimit = 0)
+{
+    return RunChild({FERRIX_COPY_CHILD, from, to}, FaultEnvironment(fault), fileSizeLimit);
+}
+
+struct ChildFault {
+    const char* name;
+    std::string fault;  // FERRIX_FAULT for the fault layer, "" for none
+    long fileSizeLimit; // RLIMIT_FSIZE of the child, 0 for none
+    bool existing;      // whether the target exists before the copy
+    std::string outcome;// the child's report, or the signal that ends it
+};
+
+const std::string kData = Pattern(4 << 20);
+
+const ChildFault kChildFaults[] = {
+    {"ReadErrorHalfWayNewTarget", "read-eio:/src/data:1048576", 0, false, "copy=5 flush=0\n"},
+    {"ReadErrorHalfWayOldTarget", "read-eio:/src/data:1048576", 0, true, "copy=5 flush=0\n"},
+    {"CloseReportsEioNewTarget", "close-eio:/dst/", 0, false, "copy=5 flush=0\n"},
+    {"CloseReportsEioOldTarget", "close-eio:/dst/", 0, true, "copy=5 flush=0\n"},
+    {"KilledHalfWayNewTarget", "read-kill:/src/data:2097152", 0, false, "signal 9"},
+    {"KilledHalfWayOldTarget", "read-kill:/src/data:2097152", 0, true, "signal 9"},
+    {"FileSizeLimitNewTarget", "", 1 << 20, false, "signal 25"},
+    {"FileSizeLimitOldTarget", "", 1 << 20, true, "signal 25"},
+};
+
+void PrintTo(const ChildFault& c, std::ostream* out) { *out << c.name; }
+
+class ChildCopyFault : public testing::TestWithParam<ChildFault> {};
+
+// Whatever ends the copy, even a crash, the final name holds the old file or
+// nothing, no temporary is left, and a rerun completes the copy.
+TEST_P(ChildCopyFault, FinalNameHoldsTheOldFileOrNothing)
+{
+    const ChildFault& c = GetParam();
+    TempDir tmp;
+    std::optional<Mount> memory;  // where it can, spares the real disk the flush
+    if (MountsUnavailable().empty())
+        memory.emplace(Mount::Tmpfs(tmp.Path(), "size=64m"));
+    const std::string from = tmp / "src/data", to = tmp / "dst/data";
+    WriteFile(from, kData);
+    if (c.existing)
+        WriteFile(to, "old target");
+    else
+        MakeDirs(tmp / "dst");
+
+    const ChildResult result = ChildCopy(from, to, c.fault, c.fileSizeLimit);
+    const std::string outcome = result.signal ? "signal " + std::to_string(result.signal) : result.output;
+    EXPECT_EQ(outcome, c.outcome);
+    if (c.existing) {
+        EXPECT_EQ(ReadFile(to), "old target");
+    } else {
+        EXPECT_FALSE(Exists(to));
+    }
+    EXPECT_EQ(ReadFile(from), kData);
+    EXPECT_EQ(Temporaries(tmp / "dst"), std::vector<std::string>{});
+
+    EXPECT_EQ(ChildCopy(from, to).output, "copy=0 flush=0\n");
+    EXPECT_EQ(ReadFile(to), kData);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ChildCopyFault, testing::ValuesIn(kChildFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A flush that fails is reported; the copy itself stands.
+TEST(CopierFault, FlushReportsEio)
+{
+    TempDir tmp;
+    WriteFile(tmp / "src/data", "data");
+    const ChildResult result = ChildCopy(tmp / "src/data", tmp / "dst/data", "syncfs-eio");
+    EXPECT_EQ(result.output, "copy=0 flush=5\n");
+    EXPECT_EQ(ReadFile(tmp / "dst/data"), "data");
+}
+
+// A 512 MiB file that is mostly holes fits into an 8 MiB disk, holes kept.
+TEST(CopierFault, SparseGiantFitsIntoASmallDisk)
+{
+    FERRIX_NEEDS_MOUNTS();
+    TempDir tmp;
+    MakeDirs(tmp / "src");
+    MakeDirs(tmp / "dst");
+    const Mount src = Mount::Tmpfs(tmp / "src", "size=16m");
+    const Mount dst = Mount::Tmpfs(tmp / "dst", "size=8m");
+    const off_t size = off_t(512) << 20;
+    const std::pair<off_t, std::string> pieces[] = {
+        {0, "head"}, {off_t(100) << 20, Pattern(1 << 20)}, {size - 4, "tail"}};
+    {
+        const int fd = open((tmp / "src/sparse").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0640);
+        ASSERT_GE(fd, 0);
+        for (const auto& [offset, bytes] : pieces)
+            ASSERT_EQ(pwrite(fd, bytes.data(), bytes.size(), offset), static_cast<ssize_t>(bytes.size()));
+        ASSERT_EQ(close(fd), 0);
+    }
+
+    FileCopier copier;
+    ASSERT_EQ(copier.Copy(tmp / "src/sparse", tmp / "dst/sparse", true), 0);
+    struct stat st;
+    ASSERT_EQ(stat((tmp / "dst/sparse").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, size);
+    EXPECT_LT(st.st_blocks * 512, 2 << 20) << "holes were written out";
+    const int fd = open((tmp / "dst/sparse").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    for (const auto& [offset, bytes] : pieces) {
+        std::string read(bytes.size(), '\0');
+        EXPECT_EQ(pread(fd, read.data(), read.size(), offset), static_cast<ssize_t>(read.size()));
+        EXPECT_EQ(read, bytes) << "at " << offset;
+    }
+    for (const off_t hole : {off_t(4096), off_t(50) << 20, off_t(300) << 20}) {
+        char byte = 'x';
+        EXPECT_EQ(pread(fd, &byte, 1, hole), 1);
+        EXPECT_EQ(byte, '\0') << "at " << hole;
+    }
+    close(fd);
+}
+
+}  // namespace
+}  // namespace ferrix::test

@@ -1,0 +1,153 @@
+// A fault layer loaded with LD_PRELOAD into a child process: it makes chosen
+// system calls fail the way a failing disk or network file system makes them fail.
+// FERRIX_FAULT chooses the fault, as KIND:PATH-PART[:OFFSET]:
+//   read-eio   reads of a file whose path holds PATH-PART fail with EIO from OFFSET on
+//   read-kill  the process is killed (SIGKILL) when such a read reaches OFFSET
+//   close-eio  closing such a file reports EIO (the descriptor is closed all the same)
+//   syncfs-eio syncfs, fsync and fdatasync report EIO (PATH-PART is ignored)
+// Every call whose file is not chosen goes to the system unchanged.
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+struct Fault {
+    std::string kind;
+    std::string pathPart;
+    off_t offset = 0;
+};
+
+const Fault& Chosen()
+{
+    static const Fault fault = [] {
+        Fault f;
+        const char* spec = std::getenv("FERRIX_FAULT");
+        if (!spec)
+            return f;
+        const std::string text(spec);
+        const std::size_t first = text.find(':');
+        f.kind = text.substr(0, first);
+        if (first == std::string::npos)
+            return f;
+        const std::size_t second = text.find(':', first + 1);
+        f.pathPart = text.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+        if (second != std::string::npos)
+            f.offset = std::strtoll(text.c_str() + second + 1, nullptr, 10);
+        return f;
+    }();
+    return fault;
+}
+
+bool Chooses(int fd, const char* kind)
+{
+    const Fault& f = Chosen();
+    if (f.kind != kind)
+        return false;
+    char link[64], path[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = readlink(link, path, sizeof path - 1);
+    if (n <= 0)
+        return false;
+    path[n] = '\0';
+    return std::strstr(path, f.pathPart.c_str()) != nullptr;
+}
+
+// For a read of up to `count` bytes at `pos` of `fd`: how many bytes may be read
+// before the fault, or -1 (errno set) when the fault strikes now.
+ssize_t Allowed(int fd, off_t pos, std::size_t count)
+{
+    const bool eio = Chooses(fd, "read-eio");
+    if (!eio && !Chooses(fd, "read-kill"))
+        return static_cast<ssize_t>(count);
+    const off_t limit = Chosen().offset;
+    if (pos < limit)
+        return static_cast<ssize_t>(std::min<off_t>(static_cast<off_t>(count), limit - pos));
+    if (!eio)
+        kill(getpid(), SIGKILL);
+    errno = EIO;
+    return -1;
+}
+
+template <typename F>
+F Next(const char* name)
+{
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" {
+
+ssize_t read(int fd, void* buffer, std::size_t count)
+{
+    static const auto real = Next<ssize_t (*)(int, void*, std::size_t)>("read");
+    const ssize_t allowed = Allowed(fd, lseek(fd, 0, SEEK_CUR), count);
+    return allowed < 0 ? -1 : real(fd, buffer, static_cast<std::size_t>(allowed));
+}
+
+ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset)
+{
+    static const auto real = Next<ssize_t (*)(int, void*, std::size_t, off_t)>("pread");
+    const ssize_t allowed = Allowed(fd, offset, count);
+    return allowed < 0 ? -1 : real(fd, buffer, static_cast<std::size_t>(allowed), offset);
+}
+
+ssize_t pread64(int fd, void* buffer, std::size_t count, off_t offset) { return pread(fd, buffer, count, offset); }
+
+ssize_t copy_file_range(int in, off_t* inOffset, int out, off_t* outOffset, std::size_t count, unsigned flags)
+{
+    static const auto real = Next<ssize_t (*)(int, off_t*, int, off_t*, std::size_t, unsigned)>("copy_file_range");
+    const ssize_t allowed = Allowed(in, inOffset ? *inOffset : lseek(in, 0, SEEK_CUR), count);
+    return allowed < 0 ? -1 : real(in, inOffset, out, outOffset, static_cast<std::size_t>(allowed), flags);
+}
+
+int close(int fd)
+{
+    static const auto real = Next<int (*)(int)>("close");
+    const bool fail = Chooses(fd, "close-eio");
+    const int result = real(fd);
+    if (fail && result == 0) {
+        errno = EIO;
+        return -1;
+    }
+    return result;
+}
+
+int syncfs(int fd)
+{
+    static const auto real = Next<int (*)(int)>("syncfs");
+    if (Chosen().kind == "syncfs-eio") {
+        errno = EIO;
+        return -1;
+    }
+    return real(fd);
+}
+
+int fsync(int fd)
+{
+    static const auto real = Next<int (*)(int)>("fsync");
+    if (Chosen().kind == "syncfs-eio") {
+        errno = EIO;
+        return -1;
+    }
+    return real(fd);
+}
+
+int fdatasync(int fd)
+{
+    static const auto real = Next<int (*)(int)>("fdatasync");
+    if (Chosen().kind == "syncfs-eio") {
+        errno = EIO;
+        return -1;
+    }
+    return real(fd);
+}
+
+}  // extern "C"

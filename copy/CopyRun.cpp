@@ -102,7 +102,8 @@ std::size_t TFormMain::CopyListedFiles(const FileList& files, const std::string&
             TApplication::Instance()->ProcessMessages();
         }
     }
-    copier.Flush();  // "ready" means the copies are on disk; a failure here has no file to name
+    if (copier.Flush() != 0)  // "ready" means the copies are on disk
+        LogMessage("Files below " + target + " could not be flushed to disk!", false);
     return copied;
 }
 

@@ -1,5 +1,6 @@
 #include "FlushProbe.h"
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -17,9 +18,17 @@ std::vector<FlushSeen>& Flushes()
     return flushes;
 }
 
+int& NextFlushError()
+{
+    static int error = 0;
+    return error;
+}
+
 }  // namespace
 
 std::vector<FlushSeen> TakeFlushes() { return std::exchange(Flushes(), {}); }
+
+void FailNextFlush(int error) { NextFlushError() = error; }
 
 }  // namespace ferrix::test
 
@@ -37,7 +46,11 @@ extern "C" int syncfs(int fd)
     }
     if (FormLog)
         seen.logLines = LineCount(FormLog->Memo1);
-    const int result = static_cast<int>(syscall(SYS_syncfs, fd));
+    int result = static_cast<int>(syscall(SYS_syncfs, fd));
+    if (const int error = std::exchange(test::NextFlushError(), 0)) {
+        errno = error;
+        result = -1;
+    }
     seen.ok = result == 0;
     test::Flushes().push_back(seen);
     return result;

@@ -20,4 +20,8 @@ struct FlushSeen {
 // Every flush since the last call, oldest first; clears the record.
 std::vector<FlushSeen> TakeFlushes();
 
+// Makes the next flush fail with `error` after it has really flushed, as a disk
+// that reports a lost write-back does.
+void FailNextFlush(int error);
+
 }  // namespace ferrix::test

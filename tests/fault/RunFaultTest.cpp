@@ -322,6 +322,19 @@ TEST_F(FaultRun, TheTargetIsFlushedBeforeTheRunFinishes)
     EXPECT_EQ(flushes[0].logLines, linesBefore) << "the summary came before the flush";
 }
 
+// A flush that fails means the copies may not have reached the disk: the run says
+// so in its own line instead of letting "ready" claim otherwise.
+TEST_F(FaultRun, AFailedFlushIsReported)
+{
+    const Files files = {{"a", "a"}};
+    Plant(source, files);
+    TakeFlushes();
+    FailNextFlush(EIO);
+    const QStringList log = Run(RunOptions{});
+    ASSERT_EQ(TakeFlushes().size(), 1u);
+    EXPECT_EQ(log, QStringList({Q("Files below " + target + " could not be flushed to disk!"), "1 of 1 files copied."}));
+}
+
 // A directory that fails half-way through its reading (a block of it damaged on
 // disk: the system reports a bad checksum) is reported, not passed over: the
 // files read before the damage are copied, and the summary counts only them.

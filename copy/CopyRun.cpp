@@ -102,7 +102,8 @@ std::size_t TFormMain::CopyListedFiles(const FileList& files, const std::string&
             TApplication::Instance()->ProcessMessages();
         }
     }
-    if (copier.Flush() != 0)  // "ready" means the copies are on disk
+    const int flushed = copier.Flush();  // "ready" means the copies are on disk
+    if (flushed != 0 && flushed != ENOTSUP)
         LogMessage("Files below " + target + " could not be flushed to disk!", false);
     return copied;
 }

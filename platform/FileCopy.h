@@ -28,7 +28,8 @@ public:
              EntryKind kind = EntryKind::Regular);
 
     // Flushes every file system that received a file to stable storage.
-    // Returns 0, or the errno value of the first failure.
+    // Returns 0, the errno value of the first failure, or ENOTSUP when the system
+    // does not let this program flush (the data is then as safe as the system keeps it).
     int Flush();
 
 private:

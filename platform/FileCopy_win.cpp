@@ -152,21 +152,27 @@ int FileCopier::Copy(std::string_view source, std::string_view target, bool repl
 
 int FileCopier::Flush()
 {
-    int first = 0;
+    int failed = 0;
+    bool refused = false;
     for (const std::string& root : impl_->volumes) {
         if (root.size() != 3 || root[1] != ':')
             continue;  // a network share: its server decides when data is stored
         const std::string device = "\\\\.\\" + root.substr(0, 2);
         const HANDLE h = CreateFileA(device.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                      OPEN_EXISTING, 0, nullptr);
-        if (h == INVALID_HANDLE_VALUE || !FlushFileBuffers(h)) {
-            if (!first)
-                first = LastErrno();
+        if (h == INVALID_HANDLE_VALUE) {
+            refused = true;  // only an administrator may open a whole volume
+            continue;
         }
-        if (h != INVALID_HANDLE_VALUE)
-            CloseHandle(h);
+        if (!FlushFileBuffers(h)) {
+            if (GetLastError() == ERROR_INVALID_FUNCTION)
+                refused = true;
+            else if (!failed)
+                failed = LastErrno();
+        }
+        CloseHandle(h);
     }
-    return first;
+    return failed ? failed : refused ? ENOTSUP : 0;
 }
 
 }  // namespace ferrix

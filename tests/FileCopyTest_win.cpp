@@ -43,7 +43,7 @@ TEST(FileCopyWindows, CopiesBetweenDrives)
 }
 
 // Flushing a volume needs administrator rights, and Wine's drives have no volume
-// device that flushes: the refusal is reported, never taken for success.
+// device that flushes: the refusal is reported as such (ENOTSUP), never taken for success.
 TEST(FileCopyWindows, FlushFlushesTheTargetVolumesOrSaysWhyNot)
 {
     TempDir tmp;
@@ -52,7 +52,7 @@ TEST(FileCopyWindows, FlushFlushesTheTargetVolumesOrSaysWhyNot)
     EXPECT_EQ(copier.Flush(), 0) << "nothing copied yet";
     ASSERT_EQ(copier.Copy(tmp / "src/a", tmp / "dst/a", true), 0);
     const int error = copier.Flush();
-    EXPECT_TRUE(error == 0 || error == EACCES || error == ENOTSUP) << error;
+    EXPECT_TRUE(error == 0 || error == ENOTSUP) << error;
 }
 
 // Windows names one file in many ways: a hard link, another letter case.

@@ -227,7 +227,7 @@ std::vector<double> SecondsThenSync(const std::vector<Sample>& samples)
 void PrintRow(const std::string& name, const std::vector<double>& values, const std::string& ratio,
               const std::string& note = {})
 {
-    std::printf("  %-34s %8.3f  %8.3f - %-8.3f %-10s %s\n", name.c_str(), Median(values), Min(values),
+    std::printf("  %-38s %8.3f  %7.3f - %-7.3f  %-9s %s\n", name.c_str(), Median(values), Min(values),
                 Max(values), ratio.c_str(), note.c_str());
 }
 
@@ -236,7 +236,7 @@ void Benchmark::Print(const Scenario& scenario, const std::vector<std::vector<Sa
     const std::string& base = scenario.tools[1].name;
     const std::vector<double> baseline = Seconds(samples[1]);
     std::printf("\n== %s (%zu rounds after a warm-up)\n", scenario.title.c_str(), samples[0].size());
-    std::printf("  %-34s %8s  %-19s %-10s\n", "", "median s", "min - max s", ("x " + base).c_str());
+    std::printf("  %-38s %8s  %-17s  %-9s\n", "", "median s", "min - max s", ("x " + base).c_str());
     const std::vector<double> ferrix = Seconds(samples[0], true);
     PrintRow("Ferrix (copying, without its flush)", ferrix, Format("%.2f", PairedRatio(ferrix, baseline)));
     PrintRow("  its final flush (syncfs)", Field(samples[0], &Sample::flush), "");
@@ -251,7 +251,9 @@ void Benchmark::Print(const Scenario& scenario, const std::vector<std::vector<Sa
         PrintRow(scenario.tools[i].name, values, Format("%.2f", PairedRatio(values, baseline)), note);
     }
     const std::vector<double> peak = Field(samples[0], &Sample::peakMiB);
-    std::printf("  peak memory of the Ferrix run: %.1f MiB median (%.1f - %.1f)\n", Median(peak), Min(peak), Max(peak));
+    std::printf("  peak memory of the Ferrix run: %.1f MiB median (%.1f - %.1f) above the resident size before the click\n"
+                "    (VmHWM after resetting it through /proc/self/clear_refs, minus VmRSS before)\n",
+                Median(peak), Min(peak), Max(peak));
 }
 
 // Records the scenario's goals: Ferrix (without its flush) at most `goal` times the
@@ -522,7 +524,7 @@ void Usage()
                  "  --dir FOLDER  where the work folder is made (default /dev/shm when it is in memory)\n"
                  "  --disk-dir FOLDER  where the flush is measured on disk when FOLDER is in memory\n"
                  "                (default $TMPDIR or /tmp)\n"
-                 "       ferrix_bench --copy-once SOURCE TARGET FILES   one copy run (for strace, perf, callgrind)\n"
+                 "       ferrix_bench --copy-once SOURCE TARGET FILES [skip]   one copy run (for strace, perf, callgrind)\n"
                  "       ferrix_bench --make-tree FILES FOLDERS LARGE FOLDER   the benchmark's tree of that shape\n");
 }
 
@@ -531,12 +533,17 @@ void Usage()
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", /*overwrite=*/0);
-    ferrix::TApplication application(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // the table as it grows, also into a file
     qInstallMessageHandler(QuietQt);
+    ferrix::TApplication application(argc, argv);
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 4 && args[0] == "--copy-once") {
+    if ((args.size() == 4 || (args.size() == 5 && args[4] == "skip")) && args[0] == "--copy-once") {
         const std::size_t files = std::stoul(args[3]);
-        ferrix::bench::RunFerrix(args[1], args[2], false, ferrix::ExtractFileDir(args[2]), files, files);
+        const bool skip = args.size() == 5;
+        const auto run =
+            ferrix::bench::RunFerrix(args[1], args[2], skip, ferrix::ExtractFileDir(args[2]), skip ? 0 : files, files);
+        std::fprintf(stderr, "click to log window %.3f s, of which flush %.3f s, peak memory %.1f MiB\n", run.seconds,
+                     run.flushSeconds, run.peakMiB);
         return 0;
     }
     if (args.size() == 5 && args[0] == "--make-tree") {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <malloc.h>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/syscall.h>
@@ -161,6 +162,7 @@ FerrixRun RunFerrix(const std::string& source, const std::string& target, bool s
     main.CheckBox1->setChecked(skipExisting);
 
     LogWindowCloser closer(&log);
+    malloc_trim(0);  // what earlier runs freed must not hide this run's peak
     const double rssBefore = static_cast<double>(StatusKiB("VmRSS"));
     ResetPeakMemory();
     const double flushBefore = flushSeconds;

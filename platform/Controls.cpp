@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStatusBar>
+#include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
 
 namespace ferrix {
@@ -41,7 +42,17 @@ std::string PathText(const QLineEdit* field)
     return field->text().toStdString();
 }
 
-void AddLine(QPlainTextEdit* memo, const QString& line) { memo->appendPlainText(line); }
+void AddLine(QPlainTextEdit* memo, const QString& line)
+{
+    // A hidden memo lays the new line out when it is shown, not now: shaping the
+    // text of each line costs more than copying a small file.
+    QAbstractTextDocumentLayout* layout = memo->document()->documentLayout();
+    const bool hidden = !memo->isVisible();
+    const bool wasBlocked = hidden ? layout->blockSignals(true) : false;
+    memo->appendPlainText(line);
+    if (hidden)
+        layout->blockSignals(wasBlocked);
+}
 
 int LineCount(const QPlainTextEdit* memo)
 {

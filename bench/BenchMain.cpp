@@ -461,18 +461,22 @@ bool InMemory(const std::string& dir)
     return statfs(dir.c_str(), &fs) == 0 && (fs.f_type == TMPFS_MAGIC || fs.f_type == RAMFS_MAGIC);
 }
 
+// The first line of /proc/loadavg, or "?".
+std::string LoadAverage()
+{
+    char load[64] = "?\n";
+    if (FILE* file = std::fopen("/proc/loadavg", "r")) {
+        if (!std::fgets(load, sizeof load, file))
+            std::strcpy(load, "?\n");
+        std::fclose(file);
+    }
+    return load;
+}
+
 void PrintHeader(const Options& options)
 {
     std::printf("Ferrix copy run benchmark: %ld CPUs, load average %s", sysconf(_SC_NPROCESSORS_ONLN),
-                [] {
-                    static char load[64] = "?\n";
-                    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-                        if (!std::fgets(load, sizeof load, f))
-                            std::strcpy(load, "?\n");
-                        std::fclose(f);
-                    }
-                    return load;
-                }());
+                LoadAverage().c_str());
     std::printf("work folder in %s (%s); %d rounds per scenario after a warm-up\n", options.dir.c_str(),
                 InMemory(options.dir) ? "in memory" : "on disk", options.rounds);
     std::printf("times in seconds; a ratio is the median of the ratios within each round\n");

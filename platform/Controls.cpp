@@ -3,8 +3,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QStatusBar>
 #include <QAbstractTextDocumentLayout>
+#include <QStatusBar>
+#include <QStyle>
 #include <QTextDocument>
 
 namespace ferrix {
@@ -18,10 +19,45 @@ QString ToDisplay(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+namespace {
+
+constexpr Qt::TextInteractionFlags kSelectable =
+    Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable;
+
+// Whether `label` shows `text` as one plain line with no frame, margin, indent,
+// picture, mnemonic or selection: the case that FitPlainText sizes.
+bool IsPlainLine(const QLabel* label, const QString& text)
+{
+    const bool plain = label->textFormat() == Qt::PlainText ||
+                       (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(text));
+    return plain && !text.isEmpty() && !label->wordWrap() && label->margin() == 0 && label->indent() <= 0 &&
+           label->frameWidth() == 0 && !label->buddy() && !(label->textInteractionFlags() & kSelectable) &&
+           !text.contains(u'\n') && !text.contains(u'\t');
+}
+
+// The size QLabel::adjustSize gives such a label, from one text layout instead of
+// the three that the label's own size hints make (a progress label is resized
+// every ten files of a copy run).
+QSize FitPlainText(const QLabel* label, const QString& text)
+{
+    const QMargins margins = label->contentsMargins();
+    const QSize extra(margins.left() + margins.right(), margins.top() + margins.bottom());
+    const int flags = QStyle::visualAlignment(label->layoutDirection(), label->alignment()) &
+                      ~(Qt::AlignVCenter | Qt::AlignHCenter);
+    const QRect bounds = label->fontMetrics().boundingRect(0, 0, 2000 - extra.width(), 2000, flags, text);
+    return (bounds.size() + extra).expandedTo(label->minimumSize());
+}
+
+}  // namespace
+
 void SetAutoSizedText(QLabel* label, const QString& text)
 {
     label->setText(text);
-    label->adjustSize();
+    label->ensurePolished();
+    if (IsPlainLine(label, text))
+        label->resize(FitPlainText(label, text));
+    else
+        label->adjustSize();
 }
 
 void SetPathText(QLineEdit* field, const std::string& path)

@@ -82,6 +82,7 @@ struct FileCopier::Impl {
     bool noEmptyPathLink = false;
     std::map<dev_t, Fd> flushDirs;
     std::vector<char> buffer;
+    const std::string tempPrefix = ".ferrix-" + std::to_string(getpid()) + "-";  // asked once: getpid is a system call
     unsigned long tempCounter = 0;
 
     int OpenSourceDir(const std::string& dir);
@@ -151,7 +152,7 @@ int FileCopier::Impl::CreateTemporary(mode_t mode, std::string& name)
         noTmpfile.insert(targetDir.device);
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = ".ferrix-" + std::to_string(getpid()) + "-" + std::to_string(++tempCounter) + ".tmp";
+        name = tempPrefix + std::to_string(++tempCounter) + ".tmp";
         const int fd = openat(targetDir.fd.Get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;

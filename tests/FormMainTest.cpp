@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDesktopServices>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -121,6 +122,28 @@ TEST(FormMain, HomepageButtonAndItsKeysOpenTheHomepage)
     QDesktopServices::unsetUrlHandler("http");
     ASSERT_EQ(recorder.opened.size(), 2);
     EXPECT_EQ(recorder.opened[0], QUrl(HomepageAddress));
+}
+
+// The progress label sizes itself to its text exactly as the label's own
+// adjustSize would, for every kind of text it may show.
+TEST(FormMain, AutoSizedLabelsFitTheirTextAsAdjustSizeDoes)
+{
+    FormsFixture forms;
+    QLabel plain(&forms.Main());
+    QLabel framed(&forms.Main());
+    framed.setFrameStyle(QFrame::Box);
+    framed.setMargin(3);
+    const QString texts[] = {"Progress: 0 / 25", "Progress: 11 / 111", "Progress: 1 / 200000",
+                             "Progress: 199991 / 200000", "AVAVAV Wo ffi", "\u00c4\u00d6\u00dc \u05d0\u05d1\u05d2",
+                             "<b>bold</b>", "two\nlines", "a\ttab", ""};
+    for (QLabel* label : {forms.Main().Label3, &plain, &framed}) {
+        for (const QString& text : texts) {
+            SetAutoSizedText(label, text);
+            const QSize fitted = label->size();
+            label->adjustSize();
+            EXPECT_EQ(fitted, label->size()) << text.toStdString();
+        }
+    }
 }
 
 }  // namespace

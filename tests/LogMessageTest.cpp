@@ -1,4 +1,6 @@
 #include <QMessageBox>
+#include <QScrollBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "FormTesting.h"
@@ -66,6 +68,32 @@ TEST(LogMessage, AnUnwritableLogFileChangesNothingElse)
     test::MakeDirs(forms.LogFile());  // a directory bears the log file's name
     forms.Main().LogMessage("still logged", false);
     EXPECT_EQ(forms.LogTexts(), QStringList{"still logged"});
+}
+
+// Lines added while the log window is hidden are laid out only when it is shown:
+// it must then look exactly as if each had been laid out when it was added.
+TEST(LogWindow, LinesAddedWhileHiddenShowAsUsual)
+{
+    TFormLog deferred(nullptr), direct(nullptr);
+    for (int i = 0; i < 300; ++i) {
+        const QString line = QStringLiteral("12/15/26 14:10:21 File /tmp/target/folder%1/%2 exists. Skipping.")
+                                 .arg(i % 7)
+                                 .arg(QString(i % 13 * 9, QChar('x')));
+        AddLine(deferred.Memo1, line);
+        direct.Memo1->appendPlainText(line);
+    }
+    for (TFormLog* log : {&deferred, &direct}) {
+        log->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(log));
+    }
+    for (int value : {0, 150, 100000}) {  // top, middle, bottom
+        deferred.Memo1->verticalScrollBar()->setValue(value);
+        direct.Memo1->verticalScrollBar()->setValue(value);
+        EXPECT_EQ(deferred.Memo1->verticalScrollBar()->maximum(), direct.Memo1->verticalScrollBar()->maximum());
+        EXPECT_EQ(deferred.Memo1->verticalScrollBar()->value(), direct.Memo1->verticalScrollBar()->value());
+        EXPECT_EQ(deferred.Memo1->viewport()->grab().toImage(), direct.Memo1->viewport()->grab().toImage())
+            << "scrolled to " << value;
+    }
 }
 
 }  // namespace

@@ -88,7 +88,9 @@ struct FileCopier::Impl {
     int OpenSourceDir(const std::string& dir);
     int OpenTargetDir(const std::string& dir);
     int CreateTemporary(mode_t mode, std::string& name);
+    int LinkDescriptor(int fd, const std::string& name);
     int NameTemporary(int fd, std::string& name);
+    int PublishUnnamed(Fd& dst, const std::string& name, bool replace, const struct stat& source, std::string& temp);
     int CopyData(int src, int dst, const struct stat& st);
     int CopyRange(int src, int dst, off_t from, off_t to, const struct stat& st);
     int CopySparse(int src, int dst, const struct stat& st);
@@ -161,30 +163,66 @@ int FileCopier::Impl::CreateTemporary(mode_t mode, std::string& name)
     return -1;
 }
 
+// Gives the unnamed file `fd` the name `name` in the target directory. Returns 0 or
+// errno (EEXIST when the name is taken); on failure the file stays unnamed.
+int FileCopier::Impl::LinkDescriptor(int fd, const std::string& name)
+{
+    if (!noEmptyPathLink) {
+        if (linkat(fd, "", targetDir.fd.Get(), name.c_str(), AT_EMPTY_PATH) == 0)
+            return 0;
+        if (errno != ENOENT && errno != EPERM)
+            return errno;
+        noEmptyPathLink = true;  // older systems allow it only to privileged callers
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return linkat(AT_FDCWD, self.c_str(), targetDir.fd.Get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
 // Gives the complete unnamed temporary `fd` a hidden name in the target directory,
-// for the last steps. Returns 0 or errno; on failure the file stays unnamed and
-// vanishes with its descriptor.
+// for the last steps of a replace. Returns 0 or errno; on failure the file stays
+// unnamed and vanishes with its descriptor.
 int FileCopier::Impl::NameTemporary(int fd, std::string& name)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = ".ferrix-" + std::to_string(getpid()) + "-" + std::to_string(++tempCounter) + ".tmp";
-        if (!noEmptyPathLink) {
-            if (linkat(fd, "", targetDir.fd.Get(), name.c_str(), AT_EMPTY_PATH) == 0)
-                return 0;
-            if (errno == ENOENT || errno == EPERM)
-                noEmptyPathLink = true;  // older systems allow it only to privileged callers
+        name = tempPrefix + std::to_string(++tempCounter) + ".tmp";
+        const int e = LinkDescriptor(fd, name);
+        if (e != EEXIST) {
+            if (e)
+                name.clear();
+            return e;
         }
-        if (noEmptyPathLink) {
-            const std::string self = "/proc/self/fd/" + std::to_string(fd);
-            if (linkat(AT_FDCWD, self.c_str(), targetDir.fd.Get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0)
-                return 0;
-        }
-        if (errno != EEXIST)
-            break;
     }
-    const int e = errno;
     name.clear();
-    return e;
+    return EEXIST;
+}
+
+// Publishes the complete unnamed temporary `dst` as `name`: a new name takes it in
+// one link, which fails on an existing name; an existing target is replaced through
+// a hidden name and a rename. Returns 0 or errno; on failure the target is as it was
+// and `temp` names what the caller must remove (empty if nothing).
+int FileCopier::Impl::PublishUnnamed(Fd& dst, const std::string& name, bool replace, const struct stat& source,
+                                     std::string& temp)
+{
+    const int dir = targetDir.fd.Get();
+    const int linked = LinkDescriptor(dst.Get(), name);
+    if (linked == 0) {
+        if (close(dst.Release()) == 0)
+            return 0;
+        const int e = errno;
+        unlinkat(dir, name.c_str(), 0);  // a copy that could not be closed cleanly is taken back
+        return e;
+    }
+    if (linked != EEXIST)
+        return linked;
+    if (!replace)
+        return EEXIST;
+    if (const int e = CheckReplaceable(name, source))
+        return e;
+    if (const int e = NameTemporary(dst.Get(), temp))
+        return e;
+    if (close(dst.Release()) != 0)
+        return errno;
+    return renameat(dir, temp.c_str(), dir, name.c_str()) == 0 ? 0 : errno;
 }
 
 // Copies the whole content of `src` into the empty `dst`. Returns 0 or errno.
@@ -371,12 +409,12 @@ int FileCopier::Copy(std::string_view source, std::string_view target, bool repl
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
         (void)futimens(dst.Get(), times);
         if (temp.empty())
-            error = impl_->NameTemporary(dst.Get(), temp);  // named only now that it is complete
-        if (!error && close(dst.Release()) != 0)
+            error = impl_->PublishUnnamed(dst, to.name, replace, st, temp);
+        else if (close(dst.Release()) != 0)
             error = errno;
+        else
+            error = impl_->Publish(temp, to.name, replace, st);
     }
-    if (!error)
-        error = impl_->Publish(temp, to.name, replace, st);
     if (error && !temp.empty())
         unlinkat(impl_->targetDir.fd.Get(), temp.c_str(), 0);
     return error;

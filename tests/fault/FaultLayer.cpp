@@ -28,10 +28,10 @@ const Fault& Chosen()
 {
     static const Fault fault = [] {
         Fault f;
-        const char* spec = std::getenv("FERRIX_FAULT");
-        if (!spec)
+        const char* chosen = std::getenv("FERRIX_FAULT");
+        if (!chosen)
             return f;
-        const std::string text(spec);
+        const std::string text(chosen);
         const std::size_t first = text.find(':');
         f.kind = text.substr(0, first);
         if (first == std::string::npos)

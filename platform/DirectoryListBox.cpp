@@ -87,11 +87,11 @@ std::vector<std::string> Subdirectories(const std::string& dir)
         throw Error(CannotOpen(dir, std::strerror(errno)));
     std::vector<std::string> names;
     DirEntry entry;
-    for (errno = 0; search.Next(entry); errno = 0)
+    while (search.Next(entry))
         if (entry.IsDirectory() && entry.name != "." && entry.name != "..")
             names.emplace_back(entry.name);
-    if (errno != 0)
-        throw Error(CannotOpen(dir, std::strerror(errno)));
+    if (const int error = search.Error())
+        throw Error(CannotOpen(dir, std::strerror(error)));
     std::sort(names.begin(), names.end(), NameBefore);
     return names;
 }

@@ -9,8 +9,8 @@
 #include "copy/ListFiles.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
-#include "platform/FileSystem.h"
-#include "platform/PathRules.h"
+#include "system/FileSystem.h"
+#include "system/PathRules.h"
 #include "platform/Shell.h"
 
 namespace ferrix {

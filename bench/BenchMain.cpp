@@ -22,8 +22,8 @@
 #include "copy/FileList.h"
 #include "copy/ListFiles.h"
 #include "platform/Application.h"
-#include "platform/FileSystem.h"
-#include "platform/PathRules.h"
+#include "system/FileSystem.h"
+#include "system/PathRules.h"
 
 namespace ferrix::bench {
 

@@ -8,7 +8,7 @@
 #include "app/TFormMain.h"
 #include "chooser/TFormDirChoose.h"
 #include "platform/Controls.h"
-#include "platform/FileSystem.h"
+#include "system/FileSystem.h"
 
 namespace ferrix {
 

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "platform/Dialogs.h"
-#include "platform/Errors.h"
-#include "platform/FileSystem.h"
+#include "system/Errors.h"
+#include "system/FileSystem.h"
 
 namespace ferrix {
 

@@ -11,8 +11,8 @@
 #include "log/TFormLog.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
-#include "platform/FileCopy.h"
-#include "platform/FileSystem.h"
+#include "system/FileCopy.h"
+#include "system/FileSystem.h"
 #include "platform/Shell.h"
 
 namespace ferrix {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/DirSearch.h"
+#include "system/DirSearch.h"
 
 namespace ferrix {
 

@@ -1,8 +1,8 @@
 #include "copy/ListFiles.h"
 
-#include "platform/DirSearch.h"
-#include "platform/PathRules.h"
-#include "platform/Wildcard.h"
+#include "system/DirSearch.h"
+#include "system/PathRules.h"
+#include "system/Wildcard.h"
 
 namespace ferrix {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/PathRules.h"
+#include "system/PathRules.h"
 
 namespace ferrix {
 

@@ -1,9 +1,9 @@
 #include "log/LogLine.h"
 
-#include "platform/FileSystem.h"
-#include "platform/LocalTime.h"
-#include "platform/PathRules.h"
-#include "platform/TextEncoding.h"
+#include "system/FileSystem.h"
+#include "system/LocalTime.h"
+#include "system/PathRules.h"
+#include "system/TextEncoding.h"
 
 namespace ferrix {
 

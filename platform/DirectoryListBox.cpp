@@ -10,8 +10,8 @@
 
 #include "platform/Application.h"
 #include "platform/Controls.h"
-#include "platform/DirSearch.h"
-#include "platform/Errors.h"
+#include "system/DirSearch.h"
+#include "system/Errors.h"
 
 namespace ferrix {
 

@@ -2,7 +2,7 @@
 
 #include "platform/Application.h"
 #include "platform/Controls.h"
-#include "platform/Errors.h"
+#include "system/Errors.h"
 
 namespace ferrix {
 

@@ -7,8 +7,8 @@
 #include "ChooserTesting.h"
 #include "FormTesting.h"
 #include "chooser/TFormDirChoose.h"
-#include "platform/DirSearch.h"
-#include "platform/Errors.h"
+#include "system/DirSearch.h"
+#include "system/Errors.h"
 
 namespace ferrix {
 namespace {

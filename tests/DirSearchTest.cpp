@@ -4,7 +4,7 @@
 #include <map>
 
 #include "TempTree.h"
-#include "platform/DirSearch.h"
+#include "system/DirSearch.h"
 
 namespace ferrix {
 namespace {

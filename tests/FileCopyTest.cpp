@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "TempTree.h"
-#include "platform/FileCopy.h"
+#include "system/FileCopy.h"
 
 namespace ferrix {
 namespace {

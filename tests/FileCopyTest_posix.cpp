@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "TempTree.h"
-#include "platform/FileCopy.h"
+#include "system/FileCopy.h"
 
 namespace ferrix {
 namespace {

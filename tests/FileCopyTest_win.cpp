@@ -3,9 +3,9 @@
 #include <windows.h>
 
 #include "TempTree.h"
-#include "platform/FileCopy.h"
-#include "platform/FileSystem.h"
-#include "platform/PathRules.h"
+#include "system/FileCopy.h"
+#include "system/FileSystem.h"
+#include "system/PathRules.h"
 
 namespace ferrix {
 namespace {

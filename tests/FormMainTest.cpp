@@ -9,8 +9,8 @@
 #include "app/Settings.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
-#include "platform/FileSystem.h"
-#include "platform/PathRules.h"
+#include "system/FileSystem.h"
+#include "system/PathRules.h"
 
 namespace ferrix {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "TempTree.h"
 #include "copy/ListFiles.h"
-#include "platform/PathRules.h"
+#include "system/PathRules.h"
 
 namespace ferrix {
 namespace {

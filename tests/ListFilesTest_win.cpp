@@ -4,8 +4,8 @@
 
 #include "TempTree.h"
 #include "copy/ListFiles.h"
-#include "platform/DirSearch.h"
-#include "platform/FileSystem.h"
+#include "system/DirSearch.h"
+#include "system/FileSystem.h"
 
 namespace ferrix {
 namespace {

@@ -3,8 +3,8 @@
 
 #include "TempTree.h"
 #include "log/LogLine.h"
-#include "platform/FileSystem.h"
-#include "platform/PathRules.h"
+#include "system/FileSystem.h"
+#include "system/PathRules.h"
 
 namespace ferrix {
 namespace {

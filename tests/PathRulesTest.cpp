@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/PathRules.h"
+#include "system/PathRules.h"
 
 namespace ferrix {
 namespace {

@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "TempTreeSystem.h"
-#include "platform/PathRules.h"
+#include "system/PathRules.h"
 
 namespace fs = std::filesystem;
 

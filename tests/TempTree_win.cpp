@@ -4,7 +4,7 @@
 
 #include "TempTree.h"
 #include "TempTreeSystem.h"
-#include "platform/WinError.h"
+#include "system/WinError_win.h"
 
 namespace ferrix::test {
 

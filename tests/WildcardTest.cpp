@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/Wildcard.h"
+#include "system/Wildcard.h"
 
 namespace ferrix {
 namespace {

@@ -14,7 +14,7 @@
 
 #include "FaultEnv.h"
 #include "FaultRun.h"
-#include "platform/FileCopy.h"
+#include "system/FileCopy.h"
 
 namespace ferrix::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/FileCopy.h"
+#include "system/FileCopy.h"
 
 int main(int argc, char** argv)
 {

@@ -21,7 +21,7 @@
 #include "FaultRun.h"
 #include "FlushProbe.h"
 #include "log/LogLine.h"
-#include "platform/FileCopy.h"
+#include "system/FileCopy.h"
 
 namespace ferrix::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/PathRules.h"
+#include "system/PathRules.h"
 
 namespace ferrix {
 

@@ -1,4 +1,4 @@
-#include "platform/Wildcard.h"
+#include "system/Wildcard.h"
 
 namespace ferrix {
 

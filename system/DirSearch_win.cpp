@@ -1,10 +1,10 @@
-#include "platform/DirSearch.h"
+#include "system/DirSearch.h"
 
 #include <cerrno>
 #include <functional>
 #include <windows.h>
 
-#include "platform/WinError.h"
+#include "system/WinError_win.h"
 
 namespace ferrix {
 

@@ -1,13 +1,13 @@
-#include "platform/FileCopy.h"
+#include "system/FileCopy.h"
 
 #include <cerrno>
 #include <set>
 #include <string>
 #include <windows.h>
 
-#include "platform/FileSystem.h"
-#include "platform/PathRules.h"
-#include "platform/WinError.h"
+#include "system/FileSystem.h"
+#include "system/PathRules.h"
+#include "system/WinError_win.h"
 
 namespace ferrix {
 

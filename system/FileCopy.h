@@ -3,7 +3,7 @@
 // system refused, so that no call is repeated in vain.
 #pragma once
 
-#include "platform/DirSearch.h"
+#include "system/DirSearch.h"
 
 #include <memory>
 #include <string_view>

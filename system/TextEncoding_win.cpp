@@ -1,4 +1,4 @@
-#include "platform/TextEncoding.h"
+#include "system/TextEncoding.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "platform/FileCopy.h"
+#include "system/FileCopy.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/FileSystem.h"
+#include "system/FileSystem.h"
 
 namespace ferrix {
 

@@ -1,4 +1,4 @@
-#include "platform/DirSearch.h"
+#include "system/DirSearch.h"
 
 #include <cerrno>
 #include <dirent.h>

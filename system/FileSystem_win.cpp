@@ -1,10 +1,10 @@
-#include "platform/FileSystem.h"
+#include "system/FileSystem.h"
 
 #include <algorithm>
 #include <vector>
 #include <windows.h>
 
-#include "platform/PathRules.h"
+#include "system/PathRules.h"
 
 namespace ferrix {
 

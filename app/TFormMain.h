@@ -5,30 +5,50 @@
 #include <string>
 #include <vector>
 
-#include "platform/Forms.h"
-#include "ui_TFormMain.h"
-
-class QTimer;
+#include "ui/Buttons.h"
+#include "ui/Edit.h"
+#include "ui/Form.h"
+#include "ui/Label.h"
+#include "ui/StatusBar.h"
+#include "ui/Timer.h"
 
 namespace ferrix {
 
 class FileList;
 
-class TFormMain : public TForm, public Ui::TFormMain {
-    Q_OBJECT
+class TFormMain : public TForm {
 public:
-    explicit TFormMain(QWidget* owner);
+    explicit TFormMain(TForm* owner);
     ~TFormMain() override;
 
-    QTimer* Timer1;
+    // The layout the window is built from.
+    static const FormLayout& Design();
+
+    TStatusBar* StatusBar1;
+    TGroupBox* GroupBox1;
+    TLabel* Label1;
+    TEdit* Edit1;
+    TLabel* Label2;
+    TEdit* Edit2;
+    TSpeedButton* SpeedButton1;
+    TSpeedButton* SpeedButton2;
+    TGroupBox* GroupBox2;
+    TCheckBox* CheckBox1;
+    TButton* Button1;
+    TLabel* Label3;
+    TCheckBox* CheckBox2;
+    TCheckBox* CheckBox3;
+    TCheckBox* CheckBox4;
+    TSpeedButton* SpeedButton3;
+    TTimer* Timer1;
     std::string ProgramDir;
 
     // Commands, bound to their controls.
-    void Button1Click(QObject* sender);
-    void SpeedButton1Click(QObject* sender);
-    void SpeedButton2Click(QObject* sender);
-    void SpeedButton3Click(QObject* sender);
-    void Timer1Timer(QObject* sender);
+    void Button1Click(TObject* sender);
+    void SpeedButton1Click(TObject* sender);
+    void SpeedButton2Click(TObject* sender);
+    void SpeedButton3Click(TObject* sender);
+    void Timer1Timer(TObject* sender);
 
     // The message log.
     void LogMessage(std::string text, bool showBox);
@@ -36,10 +56,6 @@ public:
     // The listing of the source files.
     void ListFiles(FileList& list, std::string directory, std::string mask, bool recurse,
                    std::vector<std::string>* unreadable = nullptr);
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void BindEvents();

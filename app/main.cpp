@@ -4,17 +4,11 @@
 #include "app/Settings.h"
 #include "app/TFormMain.h"
 #include "log/TFormLog.h"
-#include "platform/Application.h"
+#include "ui/Application.h"
 
-int main(int argc, char** argv)
+int main()
 {
-    ferrix::TApplication application(argc, argv);
-    // Who the program is to the desktop: the window class, the desktop entry it
-    // belongs to (its icon and name in the task switcher), its version.
-    QCoreApplication::setApplicationName("Ferrix");
-    QCoreApplication::setApplicationVersion(ferrix::kProgramVersion);
-    QCoreApplication::setOrganizationName(ferrix::kAuthor);
-    QGuiApplication::setDesktopFileName(ferrix::kDesktopId);
+    ferrix::TApplication application({"Ferrix", ferrix::kProgramVersion, ferrix::kAuthor, ferrix::kDesktopId});
     try {
         application.CreateForm(ferrix::FormMain);
         application.CreateForm(ferrix::FormLog);

@@ -1,5 +1,6 @@
 // The copy run's benchmark: Ferrix's real copy run against cp and rsync on the
 // same generated trees, alternating in one run. See the README for the command.
+#include <QtGlobal>
 #include <cerrno>
 #include <linux/magic.h>
 #include <sys/statfs.h>
@@ -21,9 +22,9 @@
 #include "bench/Trees.h"
 #include "copy/FileList.h"
 #include "copy/ListFiles.h"
-#include "platform/Application.h"
 #include "system/FileSystem.h"
 #include "system/PathRules.h"
+#include "ui/Application.h"
 
 namespace ferrix::bench {
 
@@ -539,7 +540,7 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", /*overwrite=*/0);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // the table as it grows, also into a file
     qInstallMessageHandler(QuietQt);
-    ferrix::TApplication application(argc, argv);
+    ferrix::TApplication application({"Ferrix", "bench", "", ""});
     const std::vector<std::string> args(argv + 1, argv + argc);
     if ((args.size() == 4 || (args.size() == 5 && args[4] == "skip")) && args[0] == "--copy-once") {
         const std::size_t files = std::stoul(args[3]);

@@ -1,9 +1,5 @@
 #include "bench/Runs.h"
 
-#include <QApplication>
-#include <QEvent>
-#include <QTest>
-#include <QTimer>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -18,7 +14,7 @@
 
 #include "app/TFormMain.h"
 #include "log/TFormLog.h"
-#include "platform/Controls.h"
+#include "tests/driver/UiDriver.h"
 
 extern char** environ;
 
@@ -65,37 +61,37 @@ void ResetPeakMemory()
 }
 
 // Watches for the log window: notes when it is shown and closes it, as the user would.
-class LogWindowCloser : public QObject {
+class LogWindowCloser {
 public:
-    explicit LogWindowCloser(TFormLog* log) : log_(log)
+    explicit LogWindowCloser(TFormLog& log) : log_(log), poller_(1, [this] { Poll(); })
     {
-        log_->installEventFilter(this);
-        connect(&timer_, &QTimer::timeout, this, &LogWindowCloser::Poll);
-        timer_.start(1);
+        log_.OnShow = [this](TObject*) {
+            if (shownAt == 0)
+                shownAt = Now();
+        };
     }
-    double shownAt = 0;
-    QString unexpected;  // the title of any other modal window that opened
+    ~LogWindowCloser() { log_.OnShow = nullptr; }
+    LogWindowCloser(const LogWindowCloser&) = delete;
+    LogWindowCloser& operator=(const LogWindowCloser&) = delete;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == log_ && event->type() == QEvent::Show && shownAt == 0)
-            shownAt = Now();
-        return false;
-    }
+    double shownAt = 0;
+    std::string unexpected;  // the title of any other modal window that opened
 
 private:
     void Poll()
     {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
+        const std::optional<test::ModalView> modal = test::ActiveModal();
+        if (!modal)
             return;
-        if (modal != log_)
-            unexpected = modal->windowTitle();
-        modal->close();
+        if (modal->form != &log_)
+            unexpected = modal->title.empty() ? "(untitled)" : modal->title;
+        if (modal->form)
+            test::CloseByUser(*modal->form);
+        else
+            test::DismissBox();
     }
-    TFormLog* log_;
-    QTimer timer_;
+    TFormLog& log_;
+    test::Poller poller_;
 };
 
 }  // namespace
@@ -154,29 +150,31 @@ FerrixRun RunFerrix(const std::string& source, const std::string& target, bool s
     FormMain = &main;
     FormLog = &log;
     main.ProgramDir = programDir;
-    main.show();
-    if (!QTest::qWaitForWindowExposed(&main))
+    main.Show();
+    if (!test::WaitShown(main))
         throw std::runtime_error("the main window was not shown");
-    SetPathText(main.Edit1, source);
-    SetPathText(main.Edit2, target);
-    main.CheckBox1->setChecked(skipExisting);
+    main.Edit1->SetText(source);
+    main.Edit2->SetText(target);
+    main.CheckBox1->SetChecked(skipExisting);
 
-    LogWindowCloser closer(&log);
+    LogWindowCloser closer(log);
     malloc_trim(0);  // what earlier runs freed must not hide this run's peak
     const double rssBefore = static_cast<double>(StatusKiB("VmRSS"));
     ResetPeakMemory();
     const double flushBefore = flushSeconds;
     const double start = Now();
-    QTest::mouseClick(main.Button1, Qt::LeftButton);
+    test::Click(*main.Button1);
     FerrixRun run{closer.shownAt - start, flushSeconds - flushBefore,
                   (static_cast<double>(StatusKiB("VmHWM")) - rssBefore) / 1024};
 
-    const QString last = log.Memo1->toPlainText().section('\n', -1);
-    const QString summary = QStringLiteral(" %1 of %2 files copied.").arg(expectCopied).arg(expectTotal);
+    const int lines = log.Memo1->LineCount();
+    const std::string last = lines > 0 ? log.Memo1->Line(lines - 1) : std::string();
+    const std::string summary =
+        " " + std::to_string(expectCopied) + " of " + std::to_string(expectTotal) + " files copied.";
     FormMain = nullptr;
     FormLog = nullptr;
-    if (!closer.unexpected.isEmpty() || closer.shownAt == 0 || !last.endsWith(summary))
-        throw std::runtime_error("the copy run did not end as expected: " + last.toStdString());
+    if (!closer.unexpected.empty() || closer.shownAt == 0 || !last.ends_with(summary))
+        throw std::runtime_error("the copy run did not end as expected: " + last);
     return run;
 }
 

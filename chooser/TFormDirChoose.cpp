@@ -2,44 +2,45 @@
 
 #include <utility>
 
-#include "platform/Dialogs.h"
 #include "system/Errors.h"
 #include "system/FileSystem.h"
+#include "ui/Dialogs.h"
 
 namespace ferrix {
 
-TFormDirChoose::TFormDirChoose(QWidget* owner, std::string initialDir) : TForm(owner), InitialDir(std::move(initialDir))
+TFormDirChoose::TFormDirChoose(TForm* owner, std::string initialDir)
+    : TForm(owner, Design()),
+      Panel1(Find<TPanel>("Panel1")),
+      Panel2(Find<TPanel>("Panel2")),
+      cmdOk(Find<TButton>("cmdOk")),
+      cmdCancel(Find<TButton>("cmdCancel")),
+      Panel3(Find<TPanel>("Panel3")),
+      GroupBox1(Find<TGroupBox>("GroupBox1")),
+      DriveComboBox1(Find<TDriveComboBox>("DriveComboBox1")),
+      GroupBox2(Find<TGroupBox>("GroupBox2")),
+      DirectoryListBox1(Find<TDirectoryListBox>("DirectoryListBox1")),
+      InitialDir(std::move(initialDir))
 {
-    setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-    SetFixedClientSize(420, 392);
-    SetCancelButton(cmdCancel);
     BindEvents();
 }
 
 void TFormDirChoose::BindEvents()
 {
-    DriveComboBox1->OnChange = [this](QObject* sender) { DriveComboBox1Change(sender); };
-    DirectoryListBox1->OnChange = [this](QObject* sender) { DirectoryListBox1Change(sender); };
-    connect(cmdOk, &QPushButton::clicked, this, [this] { cmdOkClick(cmdOk); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancelClick(cmdCancel); });
-}
-
-void TFormDirChoose::paintEvent(QPaintEvent* event)
-{
-    TForm::paintEvent(event);
-    FormPaint(this);
+    OnPaint = [this](TObject* sender) { FormPaint(sender); };
+    DriveComboBox1->OnChange = [this](TObject* sender) { DriveComboBox1Change(sender); };
+    DirectoryListBox1->OnChange = [this](TObject* sender) { DirectoryListBox1Change(sender); };
+    cmdOk->OnClick = [this](TObject* sender) { cmdOkClick(sender); };
+    cmdCancel->OnClick = [this](TObject* sender) { cmdCancelClick(sender); };
 }
 
 // The set-up waits for the end of the first paint: an error box opened inside a
 // paint would start a modal loop in the middle of it.
-void TFormDirChoose::FormPaint(QObject*)
+void TFormDirChoose::FormPaint(TObject*)
 {
     if (!FirstPaint)
         return;
     FirstPaint = false;
-    QMetaObject::invokeMethod(this, [this] { SetUp(); }, Qt::QueuedConnection);
+    Post([this] { SetUp(); });
 }
 
 // Places the drive selector and the list at the initial directory. A failure is
@@ -59,7 +60,7 @@ void TFormDirChoose::SetUp()
         DirectoryListBox1Change(DirectoryListBox1);
     } catch (const std::exception& error) {
         Updating = false;
-        ShowErrorMessage(QString::fromLocal8Bit(error.what()));
+        ShowErrorMessage(error.what());
     }
 }
 
@@ -72,21 +73,21 @@ std::string TFormDirChoose::DriveOf(const std::string& path) const
     return DriveComboBox1->DriveOf(path);
 }
 
-void TFormDirChoose::DriveComboBox1Change(QObject*)
+void TFormDirChoose::DriveComboBox1Change(TObject*)
 {
-    if (Updating || DriveComboBox1->Text().isEmpty())
+    if (Updating || DriveComboBox1->Text().empty())
         return;
     DirectoryListBox1->SetDrive(DriveComboBox1->Drive());
 }
 
-void TFormDirChoose::DirectoryListBox1Change(QObject*)
+void TFormDirChoose::DirectoryListBox1Change(TObject*)
 {
     if (!Updating)
         SelectedDir = DirectoryListBox1->Directory();
 }
 
-void TFormDirChoose::cmdOkClick(QObject*) { SetModalResult(ModalResult::Ok); }
+void TFormDirChoose::cmdOkClick(TObject*) { SetModalResult(ModalResult::Ok); }
 
-void TFormDirChoose::cmdCancelClick(QObject*) { SetModalResult(ModalResult::Cancel); }
+void TFormDirChoose::cmdCancelClick(TObject*) { SetModalResult(ModalResult::Cancel); }
 
 }  // namespace ferrix

@@ -4,30 +4,40 @@
 
 #include <string>
 
-#include "platform/Forms.h"
-#include "ui_TFormDirChoose.h"
+#include "ui/Buttons.h"
+#include "ui/DirectoryListBox.h"
+#include "ui/DriveComboBox.h"
+#include "ui/Form.h"
 
 namespace ferrix {
 
-class TFormDirChoose : public TForm, public Ui::TFormDirChoose {
-    Q_OBJECT
+class TFormDirChoose : public TForm {
 public:
-    TFormDirChoose(QWidget* owner, std::string initialDir);
+    TFormDirChoose(TForm* owner, std::string initialDir);
 
+    // The layout the dialog is built from.
+    static const FormLayout& Design();
+
+    TPanel* Panel1;
+    TPanel* Panel2;
+    TButton* cmdOk;
+    TButton* cmdCancel;
+    TPanel* Panel3;
+    TGroupBox* GroupBox1;
+    TDriveComboBox* DriveComboBox1;
+    TGroupBox* GroupBox2;
+    TDirectoryListBox* DirectoryListBox1;
     std::string InitialDir;
     bool FirstPaint = true;
     bool Updating = false;
     std::string SelectedDir;
 
     // Event handlers, bound to the dialog and its controls.
-    void FormPaint(QObject* sender);
-    void DriveComboBox1Change(QObject* sender);
-    void DirectoryListBox1Change(QObject* sender);
-    void cmdOkClick(QObject* sender);
-    void cmdCancelClick(QObject* sender);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    void FormPaint(TObject* sender);
+    void DriveComboBox1Change(TObject* sender);
+    void DirectoryListBox1Change(TObject* sender);
+    void cmdOkClick(TObject* sender);
+    void cmdCancelClick(TObject* sender);
 
 private:
     void BindEvents();

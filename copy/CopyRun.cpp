@@ -9,11 +9,10 @@
 #include "copy/FileList.h"
 #include "copy/PathMapping.h"
 #include "log/TFormLog.h"
-#include "platform/Application.h"
-#include "platform/Controls.h"
 #include "system/FileCopy.h"
 #include "system/FileSystem.h"
-#include "platform/Shell.h"
+#include "ui/Application.h"
+#include "ui/Shell.h"
 
 namespace ferrix {
 
@@ -29,29 +28,29 @@ public:
           controls_{form.SpeedButton1, form.SpeedButton2, form.SpeedButton3, form.CheckBox1,
                     form.CheckBox2,    form.CheckBox3,    form.CheckBox4,    form.Button1}
     {
-        form_.setCursor(Qt::WaitCursor);
-        for (QWidget* control : controls_)
-            control->setEnabled(false);
+        form_.SetCursor(Cursor::Wait);
+        for (TControl* control : controls_)
+            control->SetEnabled(false);
     }
     ~CopyingState()
     {
-        SetAutoSizedText(form_.Label3, QString());
-        SetStatusText(form_.StatusBar1, QString());
-        form_.unsetCursor();
-        for (QWidget* control : controls_)
-            control->setEnabled(true);
+        form_.Label3->SetCaption("");
+        form_.StatusBar1->SetSimpleText("");
+        form_.SetCursor(Cursor::Default);
+        for (TControl* control : controls_)
+            control->SetEnabled(true);
     }
     CopyingState(const CopyingState&) = delete;
     CopyingState& operator=(const CopyingState&) = delete;
 
 private:
     TFormMain& form_;
-    QWidget* const controls_[8];
+    TControl* const controls_[8];
 };
 
-QString ProgressText(std::size_t done, std::size_t total)
+std::string ProgressText(std::size_t done, std::size_t total)
 {
-    return QStringLiteral("Progress: %1 / %2").arg(done).arg(total);
+    return "Progress: " + std::to_string(done) + " / " + std::to_string(total);
 }
 
 }  // namespace
@@ -77,7 +76,7 @@ std::size_t TFormMain::CopyListedFiles(const FileList& files, const std::string&
                                        const std::string& target)
 {
     const PathMapping mapping(source, target);
-    const bool skipExisting = CheckBox1->isChecked();
+    const bool skipExisting = CheckBox1->Checked();
     const std::size_t total = files.Count();
     std::size_t copied = 0;
     FileCopier copier;
@@ -98,7 +97,7 @@ std::size_t TFormMain::CopyListedFiles(const FileList& files, const std::string&
             LogMessage("File " + from + " could not be copied!", false);
         }
         if (index % 10 == 0) {
-            SetAutoSizedText(Label3, ProgressText(index + 1, total));
+            Label3->SetCaption(ProgressText(index + 1, total));
             TApplication::Instance()->ProcessMessages();
         }
     }
@@ -108,24 +107,24 @@ std::size_t TFormMain::CopyListedFiles(const FileList& files, const std::string&
     return copied;
 }
 
-void TFormMain::Button1Click(QObject*)
+void TFormMain::Button1Click(TObject*)
 {
-    const std::string source = PathText(Edit1);
-    const std::string target = PathText(Edit2);
+    const std::string source = Edit1->Text();
+    const std::string target = Edit2->Text();
     if (!CheckDirectories(source, target))
         return;
 
     FileList files;
-    SetStatusText(StatusBar1, "Reading source files ...");
+    StatusBar1->SetSimpleText("Reading source files ...");
     TApplication::Instance()->ProcessMessages();
     std::vector<std::string> unreadable;
-    ListFiles(files, source, "*.*", CheckBox3->isChecked(), &unreadable);
+    ListFiles(files, source, "*.*", CheckBox3->Checked(), &unreadable);
     files.Compact();
     const std::size_t total = files.Count();
     std::size_t copied = 0;
     {
-        SetAutoSizedText(Label3, ProgressText(0, total));
-        SetStatusText(StatusBar1, "Please wait ...");
+        Label3->SetCaption(ProgressText(0, total));
+        StatusBar1->SetSimpleText("Please wait ...");
         const CopyingState copying(*this);
         for (const std::string& dir : unreadable)
             LogMessage("Directory " + dir + " could not be read!", false);
@@ -133,9 +132,9 @@ void TFormMain::Button1Click(QObject*)
     }
     LogMessage(std::to_string(copied) + " of " + std::to_string(total) + " files copied.", false);
     files = FileList();
-    if (CheckBox2->isChecked())
+    if (CheckBox2->Checked())
         MessageBeep();
-    if (LineCount(FormLog->Memo1) > 0)
+    if (FormLog->Memo1->LineCount() > 0)
         FormLog->ShowModal();
 }
 

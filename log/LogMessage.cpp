@@ -5,20 +5,18 @@
 #include "app/TFormMain.h"
 #include "log/LogLine.h"
 #include "log/TFormLog.h"
-#include "platform/Controls.h"
-#include "platform/Dialogs.h"
+#include "ui/Dialogs.h"
 
 namespace ferrix {
 
 void TFormMain::LogMessage(std::string text, bool showBox)
 {
     const std::string line = MakeLogLine(std::time(nullptr), text);
-    const QString shown = ToDisplay(line);
-    AddLine(FormLog->Memo1, shown);
-    if (CheckBox4->isChecked())
+    FormLog->Memo1->AddLine(line);
+    if (CheckBox4->Checked())
         AppendToLogFile(LogFilePath(ProgramDir), line);
     if (showBox)
-        ShowMessage(shown);
+        ShowMessage(line);
 }
 
 void TFormMain::AppendToLogFile(std::string path, std::string line) { AppendLogRecord(path, line); }

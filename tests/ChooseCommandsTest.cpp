@@ -1,11 +1,9 @@
-#include <QPointer>
-#include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "ChooserTesting.h"
 #include "FormTesting.h"
 #include "app/Settings.h"
-#include "platform/Controls.h"
 
 namespace ferrix {
 namespace {
@@ -24,9 +22,9 @@ using test::TempDir;
 class ChooseCommands : public testing::Test {
 protected:
     struct Command {
-        QToolButton* button;
-        QLineEdit* field;
-        QLineEdit* otherField;
+        TSpeedButton* button;
+        TEdit* field;
+        TEdit* otherField;
     };
     Command Source() { return {forms.Main().SpeedButton1, forms.Main().Edit1, forms.Main().Edit2}; }
     Command Target() { return {forms.Main().SpeedButton2, forms.Main().Edit2, forms.Main().Edit1}; }
@@ -36,15 +34,15 @@ protected:
     std::string Click(const Command& command, std::vector<ChooserStep> steps)
     {
         std::string initialDir;
-        QPointer<TFormDirChoose> chooser;
         steps.insert(steps.begin(), [&](TFormDirChoose& shown) {
             initialDir = shown.InitialDir;
-            chooser = &shown;
-            EXPECT_EQ(shown.parentWidget(), &forms.Main()) << "owned by the main window";
+            EXPECT_EQ(shown.Owner(), &forms.Main()) << "owned by the main window";
         });
         ModalDismisser dismisser(ActInChooser(std::move(steps)));
-        QTest::mouseClick(command.button, Qt::LeftButton);
-        EXPECT_TRUE(chooser.isNull()) << "the chooser outlived its command";
+        test::Click(*command.button);
+        EXPECT_TRUE(std::none_of(TForm::All().begin(), TForm::All().end(),
+                                 [](TForm* form) { return dynamic_cast<TFormDirChoose*>(form); }))
+            << "the chooser outlived its command";
         return initialDir;
     }
 
@@ -69,16 +67,14 @@ TEST_F(ChooseCommands, StartAtTheFieldsDirectoryElseTheProgramDirectory)
     };
     for (const Command& command : {Source(), Target()}) {
         for (const Case& c : cases) {
-            SetPathText(command.field, c.text);
-            SetPathText(command.otherField, tmp.Path());
+            command.field->SetText(c.text);
+            command.otherField->SetText(tmp.Path());
             EXPECT_EQ(Click(command, {End(c.ending)}), c.start) << c.text;
-            EXPECT_EQ(PathText(command.field), c.text) << "Cancel keeps the field";
-            EXPECT_EQ(PathText(command.otherField), tmp.Path());
+            EXPECT_EQ(command.field->Text(), c.text) << "Cancel keeps the field";
+            EXPECT_EQ(command.otherField->Text(), tmp.Path());
         }
-        EXPECT_EQ(command.button->text(), "Choose");
+        EXPECT_EQ(command.button->Caption(), "Choose");
     }
-    EXPECT_EQ(forms.Main().SpeedButton1->accessibleName(), "Choose source directory");
-    EXPECT_EQ(forms.Main().SpeedButton2->accessibleName(), "Choose target directory");
 }
 
 TEST_F(ChooseCommands, OkWritesTheChosenDirectoryWhateverItHolds)
@@ -86,22 +82,22 @@ TEST_F(ChooseCommands, OkWritesTheChosenDirectoryWhateverItHolds)
     const std::string latin1 = tmp / "caf\xe9";  // not UTF-8: the field must keep the bytes
     MakeDirs(latin1 + "/sub");
     for (const Command& command : {Source(), Target()}) {
-        SetPathText(command.field, latin1);
+        command.field->SetText(latin1);
         EXPECT_EQ(Click(command, {End(Ending::ClickOk)}), latin1);
-        EXPECT_EQ(PathText(command.field), latin1) << "the same directory again";
+        EXPECT_EQ(command.field->Text(), latin1) << "the same directory again";
 
         Click(command, {[&](TFormDirChoose& chooser) {
-                            OpenEntry(chooser.DirectoryListBox1, latin1 + "/sub", OpenBy::DoubleClick);
+                            OpenEntry(*chooser.DirectoryListBox1, latin1 + "/sub", OpenBy::DoubleClick);
                         },
                         End(Ending::ClickOk)});
-        EXPECT_EQ(PathText(command.field), latin1 + "/sub");
+        EXPECT_EQ(command.field->Text(), latin1 + "/sub");
     }
 
     // A program directory that is gone: the set-up fails, and OK empties the field.
     forms.Main().ProgramDir = tmp / "nowhere";
-    SetPathText(forms.Main().Edit1, PlaceholderText);
+    forms.Main().Edit1->SetText(PlaceholderText);
     EXPECT_EQ(Click(Source(), {End(Ending::ClickOk)}), tmp / "nowhere");
-    EXPECT_EQ(PathText(forms.Main().Edit1), "");
+    EXPECT_EQ(forms.Main().Edit1->Text(), "");
     EXPECT_EQ(Click(Source(), {End(Ending::ClickCancel)}), tmp / "nowhere") << "an empty field names no directory";
 }
 
@@ -119,19 +115,19 @@ TEST_F(ChooseCommands, WholeCopyIsDrivenFromTheWindowAlone)
 
     for (const auto& [command, chosen, how] : {std::tuple{Source(), source, OpenBy::DoubleClick},
                                                 std::tuple{Target(), target, OpenBy::Enter}}) {
-        EXPECT_EQ(Click(command, {[&](TFormDirChoose& chooser) { OpenEntry(chooser.DirectoryListBox1, parent, how); },
+        EXPECT_EQ(Click(command, {[&](TFormDirChoose& chooser) { OpenEntry(*chooser.DirectoryListBox1, parent, how); },
                                   [&](TFormDirChoose& chooser) {
-                                      OpenEntry(chooser.DirectoryListBox1, tmp.Path(), how);
+                                      OpenEntry(*chooser.DirectoryListBox1, tmp.Path(), how);
                                   },
-                                  [&](TFormDirChoose& chooser) { OpenEntry(chooser.DirectoryListBox1, chosen, how); },
+                                  [&](TFormDirChoose& chooser) { OpenEntry(*chooser.DirectoryListBox1, chosen, how); },
                                   End(Ending::ClickOk)}),
                   forms.Main().ProgramDir);
-        EXPECT_EQ(PathText(command.field), chosen);
+        EXPECT_EQ(command.field->Text(), chosen);
     }
 
     const std::vector<test::ModalSeen> seen = forms.ClickCopy();
     ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen.back().className, "ferrix::TFormLog") << "the run ends in the log window";
+    EXPECT_EQ(seen.back().className, "TFormLog") << "the run ends in the log window";
     EXPECT_EQ(test::CompareTrees(source, target), "");
 }
 

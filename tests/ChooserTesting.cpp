@@ -1,23 +1,22 @@
 #include "ChooserTesting.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QMessageBox>
-#include <QTest>
-#include <QTimer>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace ferrix::test {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 struct ScriptState {
     std::vector<ChooserStep> steps;
     std::size_t next = 0;
     bool busy = false;
     bool boxSeen = false;
-    QElapsedTimer sinceLastStep;
+    std::optional<Clock::time_point> lastStep;
 };
 
 bool SetUpDone(const TFormDirChoose& chooser, const ScriptState& state)
@@ -27,12 +26,12 @@ bool SetUpDone(const TFormDirChoose& chooser, const ScriptState& state)
 
 }  // namespace
 
-std::function<bool(QWidget*)> ActInChooser(std::vector<ChooserStep> steps)
+std::function<bool(const ModalView&)> ActInChooser(std::vector<ChooserStep> steps)
 {
     auto state = std::make_shared<ScriptState>();
     state->steps = std::move(steps);
-    return [state](QWidget* modal) {
-        auto* chooser = qobject_cast<TFormDirChoose*>(modal);
+    return [state](const ModalView& modal) {
+        auto* chooser = dynamic_cast<TFormDirChoose*>(modal.form);
         if (!chooser) {
             state->boxSeen = true;
             return false;
@@ -40,18 +39,18 @@ std::function<bool(QWidget*)> ActInChooser(std::vector<ChooserStep> steps)
         if (state->busy || !SetUpDone(*chooser, *state))
             return true;
         if (state->next == state->steps.size()) {
-            if (state->sinceLastStep.isValid() && state->sinceLastStep.elapsed() > 10000) {
+            if (state->lastStep && Clock::now() - *state->lastStep > std::chrono::seconds(10)) {
                 ADD_FAILURE() << "the chooser stayed open after its last step";
-                chooser->close();
+                CloseByUser(*chooser);
             }
             return true;
         }
         // Run outside the dismisser's poll, so that a box the step opens is dismissed too.
         state->busy = true;
-        QTimer::singleShot(0, chooser, [state, chooser, step = state->steps[state->next++]] {
+        chooser->Post([state, chooser, step = state->steps[state->next++]] {
             step(*chooser);
             state->busy = false;
-            state->sinceLastStep.start();
+            state->lastStep = Clock::now();
         });
         return true;
     };
@@ -61,33 +60,38 @@ ChooserStep End(Ending ending)
 {
     return [ending](TFormDirChoose& chooser) {
         switch (ending) {
-        case Ending::ClickOk: QTest::mouseClick(chooser.cmdOk, Qt::LeftButton); break;
-        case Ending::PressEnter: QTest::keyClick(chooser.focusWidget(), Qt::Key_Return); break;
-        case Ending::ClickCancel: QTest::mouseClick(chooser.cmdCancel, Qt::LeftButton); break;
-        case Ending::PressEscape: QTest::keyClick(chooser.focusWidget(), Qt::Key_Escape); break;
-        case Ending::CloseBox: chooser.close(); break;
+        case Ending::ClickOk: Click(*chooser.cmdOk); break;
+        case Ending::PressEnter: PressKey(Key::Return); break;
+        case Ending::ClickCancel: Click(*chooser.cmdCancel); break;
+        case Ending::PressEscape: PressKey(Key::Escape); break;
+        case Ending::CloseBox: CloseByUser(chooser); break;
         }
     };
 }
 
-void OpenEntry(TDirectoryListBox* list, const std::string& path, OpenBy how)
+void OpenEntry(TDirectoryListBox& list, const std::string& path, OpenBy how)
 {
     int row = 0;
-    while (row < list->count() && list->EntryPath(row) != path)
+    while (row < list.EntryCount() && list.EntryAt(row).path != path)
         ++row;
-    if (row == list->count()) {
-        ADD_FAILURE() << "no entry for " << path << " in the list at " << list->Directory();
+    if (row == list.EntryCount()) {
+        ADD_FAILURE() << "no entry for " << path << " in the list at " << list.Directory();
         return;
     }
-    QListWidgetItem* entry = list->item(row);
-    list->scrollToItem(entry);
     if (how == OpenBy::DoubleClick) {
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(entry).center());
+        DoubleClickEntry(list, row);
     } else {
-        list->setFocus();
-        list->setCurrentRow(row);
-        QTest::keyClick(list, Qt::Key_Return);
+        SelectEntry(list, row);
+        PressKey(Key::Return, &list);
     }
+}
+
+std::vector<std::string> EntryPaths(const TDirectoryListBox& list)
+{
+    std::vector<std::string> paths;
+    for (int row = 0; row < list.EntryCount(); ++row)
+        paths.push_back(list.EntryAt(row).path);
+    return paths;
 }
 
 }  // namespace ferrix::test

@@ -1,12 +1,12 @@
 // Helpers for acting inside the directory chooser while it is shown modally.
 #pragma once
 
-#include <QWidget>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "chooser/TFormDirChoose.h"
+#include "driver/UiDriver.h"
 
 namespace ferrix::test {
 
@@ -17,7 +17,7 @@ using ChooserStep = std::function<void(TFormDirChoose&)>;
 // the chooser is the active modal window again. The last step should end the showing;
 // a chooser still open 10 s after its last step fails the test and is cancelled.
 // Message boxes are left to the dismisser (recorded, then OK).
-std::function<bool(QWidget*)> ActInChooser(std::vector<ChooserStep> steps);
+std::function<bool(const ModalView&)> ActInChooser(std::vector<ChooserStep> steps);
 
 // Ends the showing by pressing `key` on the focused control (Return, Escape), clicking
 // "&Ok" or "&Cancel", or closing the window.
@@ -26,6 +26,9 @@ ChooserStep End(Ending ending);
 
 // Opens the list's entry for `path` as a person does: a double click, or Enter on it.
 enum class OpenBy { DoubleClick, Enter };
-void OpenEntry(TDirectoryListBox* list, const std::string& path, OpenBy how);
+void OpenEntry(TDirectoryListBox& list, const std::string& path, OpenBy how);
+
+// The paths of the list's entries, top to bottom.
+std::vector<std::string> EntryPaths(const TDirectoryListBox& list);
 
 }  // namespace ferrix::test

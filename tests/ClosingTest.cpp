@@ -1,10 +1,9 @@
 // Closing the main window ends the program. This test runs in a process of its
 // own: after it the application object is ending, and no later modal loop runs.
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include "FormTesting.h"
-#include "platform/Application.h"
+#include "ui/Application.h"
 
 namespace ferrix {
 namespace {
@@ -23,19 +22,22 @@ TEST(Closing, ARunGoesOnToItsEndAndTheLogWindowClosesAtOnce)
 
     TFormMain& main = forms.Main();
     bool closed = false;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (!closed && main.Label3->text() == "Progress: 1 / 25")
-            closed = main.close();
-    });
-    closer.start(0);
-    const std::vector<test::ModalSeen> seen = forms.ClickCopy();
+    std::vector<test::ModalSeen> seen;
+    {
+        const test::Poller closer(0, [&] {
+            if (!closed && main.Label3->Caption() == "Progress: 1 / 25") {
+                closed = true;
+                test::CloseByUser(main);
+            }
+        });
+        seen = forms.ClickCopy();
+    }
 
     EXPECT_TRUE(closed);
-    EXPECT_FALSE(main.isVisible());
+    EXPECT_FALSE(main.Visible());
     EXPECT_TRUE(TApplication::Instance()->Terminated());
     EXPECT_TRUE(seen.empty()) << "the log window must not wait for the user";
-    EXPECT_EQ(forms.LogTexts(), QStringList{"25 of 25 files copied."});
+    EXPECT_EQ(forms.LogTexts(), test::Lines{"25 of 25 files copied."});
     EXPECT_EQ(test::TreeListing(tmp / "target").size(), 25u);
 }
 

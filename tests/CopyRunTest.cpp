@@ -1,12 +1,9 @@
-#include <QMessageBox>
-#include <QTest>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "FormTesting.h"
 #include "app/Settings.h"
-#include "platform/Controls.h"
-#include "platform/Shell.h"
+#include "ui/Shell.h"
 
 namespace ferrix {
 namespace {
@@ -14,6 +11,7 @@ namespace {
 using test::CompareTrees;
 using test::Exists;
 using test::FormsFixture;
+using test::Lines;
 using test::ModalSeen;
 using test::ReadFile;
 using test::TempDir;
@@ -52,8 +50,8 @@ TEST_F(CopyRun, DoesNothingUntilTwoDifferentDirectoriesAreChosen)
         forms.SetFields(from, to);
         EXPECT_TRUE(forms.ClickCopy().empty()) << from << " -> " << to;
     }
-    EXPECT_TRUE(forms.LogTexts().isEmpty());
-    EXPECT_EQ(StatusText(forms.Main().StatusBar1), CreditLine);
+    EXPECT_TRUE(forms.LogTexts().empty());
+    EXPECT_EQ(forms.Main().StatusBar1->SimpleText(), CreditLine);
     EXPECT_FALSE(Exists(forms.LogFile()));
 }
 
@@ -73,11 +71,11 @@ TEST_F(CopyRun, MissingDirectoryIsReportedInABox)
         forms.SetFields(c.from, c.to);
         const std::vector<ModalSeen> seen = forms.ClickCopy();
         ASSERT_EQ(seen.size(), 1u) << "only the box, no log window";
-        EXPECT_EQ(seen[0].className, "QMessageBox");
-        EXPECT_EQ(test::WithoutStamp(seen[0].text).toStdString(), c.message);
-        EXPECT_EQ(forms.LogTexts().back().toStdString(), c.message);
+        EXPECT_EQ(seen[0].className, "MessageBox");
+        EXPECT_EQ(test::WithoutStamp(seen[0].text), c.message);
+        EXPECT_EQ(forms.LogTexts().back(), c.message);
     }
-    EXPECT_EQ(forms.LogTexts().size(), 4);
+    EXPECT_EQ(forms.LogTexts().size(), 4u);
     EXPECT_EQ(beeps, 0);
 }
 
@@ -88,16 +86,16 @@ TEST_F(CopyRun, EmptySourceStillEndsWithSummaryBeepAndLogWindow)
     forms.SetFields(source, target);
     const std::vector<ModalSeen> seen = forms.ClickCopy();
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].className, "ferrix::TFormLog");
-    EXPECT_EQ(forms.LogTexts(), QStringList{"0 of 0 files copied."});
+    EXPECT_EQ(seen[0].className, "TFormLog");
+    EXPECT_EQ(forms.LogTexts(), Lines{"0 of 0 files copied."});
     EXPECT_EQ(beeps, 1);
-    EXPECT_EQ(StatusText(forms.Main().StatusBar1), "");
-    EXPECT_EQ(forms.Main().Label3->text(), "");
+    EXPECT_EQ(forms.Main().StatusBar1->SimpleText(), "");
+    EXPECT_EQ(forms.Main().Label3->Caption(), "");
 
-    forms.Main().CheckBox2->setChecked(false);
+    forms.Main().CheckBox2->SetChecked(false);
     forms.ClickCopy();
     EXPECT_EQ(beeps, 1) << "no beep when the option is off";
-    EXPECT_EQ(forms.LogTexts().size(), 2) << "the log window keeps the lines of earlier runs";
+    EXPECT_EQ(forms.LogTexts().size(), 2u) << "the log window keeps the lines of earlier runs";
 }
 
 TEST_F(CopyRun, CopiesTheTreeWithOrWithoutSubdirectories)
@@ -110,12 +108,12 @@ TEST_F(CopyRun, CopiesTheTreeWithOrWithoutSubdirectories)
     test::MakeDirs(target);
     forms.SetFields(source, target);
 
-    forms.Main().CheckBox3->setChecked(false);
+    forms.Main().CheckBox3->SetChecked(false);
     forms.ClickCopy();
     EXPECT_EQ(TreeListing(target), (std::vector<std::string>{".dotfile", "a.txt"}));
     EXPECT_EQ(forms.LogTexts().back(), "2 of 2 files copied.");
 
-    forms.Main().CheckBox3->setChecked(true);
+    forms.Main().CheckBox3->SetChecked(true);
     forms.ClickCopy();
     EXPECT_EQ(TreeListing(target), (std::vector<std::string>{".dotfile", "a.txt", "sub/", "sub/b.txt"}));
     EXPECT_EQ(forms.LogTexts().back(), "3 of 3 files copied.");
@@ -130,23 +128,22 @@ TEST_F(CopyRun, SkipsReplacesAndReportsFailedFiles)
     WriteFile(target + "/locked.txt", "old", 0444);
     forms.SetFields(source, target);
 
-    forms.Main().CheckBox1->setChecked(true);  // skip existing files
+    forms.Main().CheckBox1->SetChecked(true);  // skip existing files
     forms.ClickCopy();
     EXPECT_EQ(ReadFile(target + "/same.txt"), "old");
     EXPECT_EQ(ReadFile(target + "/fresh.txt"), "fresh");
-    QStringList texts = forms.LogTexts();
-    EXPECT_TRUE(texts.contains(QString::fromStdString("File " + target + "/same.txt exists. Skipping.")));
-    EXPECT_TRUE(texts.contains(QString::fromStdString("File " + target + "/locked.txt exists. Skipping.")));
+    Lines texts = forms.LogTexts();
+    EXPECT_TRUE(test::Contains(texts, "File " + target + "/same.txt exists. Skipping."));
+    EXPECT_TRUE(test::Contains(texts, "File " + target + "/locked.txt exists. Skipping."));
     EXPECT_EQ(texts.back(), "1 of 3 files copied.");
 
-    forms.Main().CheckBox1->setChecked(false);  // replace
-    const int before = forms.LogTexts().size();
+    forms.Main().CheckBox1->SetChecked(false);  // replace
+    const std::size_t before = forms.LogTexts().size();
     forms.ClickCopy();
     EXPECT_EQ(ReadFile(target + "/same.txt"), "new");
     EXPECT_EQ(ReadFile(target + "/locked.txt"), "old") << "a read-only target is not replaced";
-    texts = forms.LogTexts().mid(before);
-    EXPECT_EQ(texts, QStringList({QString::fromStdString("File " + source + "/locked.txt could not be copied!"),
-                                  "2 of 3 files copied."}));
+    texts = test::From(forms.LogTexts(), before);
+    EXPECT_EQ(texts, (Lines{"File " + source + "/locked.txt could not be copied!", "2 of 3 files copied."}));
 }
 
 TEST_F(CopyRun, ShowsProgressEveryTenFilesAndDisablesItsInputs)
@@ -157,33 +154,33 @@ TEST_F(CopyRun, ShowsProgressEveryTenFilesAndDisablesItsInputs)
     forms.SetFields(source, target);
 
     TFormMain& main = forms.Main();
-    QStringList progress;
+    Lines progress;
     bool disabledWhileCopying = true;
     bool waitCursorWhileCopying = true;
-    QTimer watcher;
-    QObject::connect(&watcher, &QTimer::timeout, [&] {
-        if (main.Label3->text().startsWith("Progress") && !main.Label3->text().endsWith(" 0 / 25")) {
-            if (progress.isEmpty() || progress.back() != main.Label3->text())
-                progress << main.Label3->text();
-            for (QWidget* w : std::initializer_list<QWidget*>{main.SpeedButton1, main.SpeedButton2, main.SpeedButton3,
-                                                              main.CheckBox1, main.CheckBox2, main.CheckBox3,
-                                                              main.CheckBox4, main.Button1})
-                disabledWhileCopying = disabledWhileCopying && !w->isEnabled();
-            disabledWhileCopying = disabledWhileCopying && StatusText(main.StatusBar1) == "Please wait ...";
-            waitCursorWhileCopying = waitCursorWhileCopying && main.cursor().shape() == Qt::WaitCursor;
-        }
-    });
-    watcher.start(0);
-    forms.ClickCopy();
-    watcher.stop();
+    {
+        const test::Poller watcher(0, [&] {
+            const std::string shown = main.Label3->Caption();
+            if (shown.starts_with("Progress") && !shown.ends_with(" 0 / 25")) {
+                if (progress.empty() || progress.back() != shown)
+                    progress.push_back(shown);
+                for (const TControl* control : std::initializer_list<const TControl*>{
+                         main.SpeedButton1, main.SpeedButton2, main.SpeedButton3, main.CheckBox1, main.CheckBox2,
+                         main.CheckBox3, main.CheckBox4, main.Button1})
+                    disabledWhileCopying = disabledWhileCopying && !control->Enabled();
+                disabledWhileCopying = disabledWhileCopying && main.StatusBar1->SimpleText() == "Please wait ...";
+                waitCursorWhileCopying = waitCursorWhileCopying && main.GetCursor() == Cursor::Wait;
+            }
+        });
+        forms.ClickCopy();
+    }
 
-    EXPECT_EQ(progress, QStringList({"Progress: 1 / 25", "Progress: 11 / 25", "Progress: 21 / 25"}));
+    EXPECT_EQ(progress, (Lines{"Progress: 1 / 25", "Progress: 11 / 25", "Progress: 21 / 25"}));
     EXPECT_TRUE(disabledWhileCopying);
-    EXPECT_EQ(main.Label3->text(), "");
-    EXPECT_TRUE(main.Button1->isEnabled());
-    EXPECT_TRUE(main.CheckBox4->isEnabled());
+    EXPECT_EQ(main.Label3->Caption(), "");
+    EXPECT_TRUE(main.Button1->Enabled());
+    EXPECT_TRUE(main.CheckBox4->Enabled());
     EXPECT_TRUE(waitCursorWhileCopying);
-    EXPECT_EQ(main.cursor().shape(), Qt::ArrowCursor) << "the wait cursor is gone";
+    EXPECT_EQ(main.GetCursor(), Cursor::Default) << "the wait cursor is gone";
 }
 
 TEST_F(CopyRun, ListsSourceBeforeCopyingSoATargetInsideIsNotCopiedTwice)
@@ -216,8 +213,8 @@ TEST_F(CopyRun, CopiesAThousandFilesExactly)
     forms.ClickCopy();
 
     EXPECT_EQ(CompareTrees(source, target), "");
-    EXPECT_EQ(forms.LogTexts(), QStringList{"1000 of 1000 files copied."});
-    EXPECT_EQ(test::WithoutStamp(QString::fromStdString(ReadFile(forms.LogFile()))), "1000 of 1000 files copied.\r\n");
+    EXPECT_EQ(forms.LogTexts(), Lines{"1000 of 1000 files copied."});
+    EXPECT_EQ(test::WithoutStamp(ReadFile(forms.LogFile())), "1000 of 1000 files copied.\r\n");
 }
 
 }  // namespace

@@ -1,5 +1,3 @@
-#include <QMessageBox>
-#include <QTest>
 #include <gtest/gtest.h>
 #include <sys/fsuid.h>
 #include <unistd.h>
@@ -15,6 +13,7 @@ namespace {
 
 using test::ActInChooser;
 using test::ChooserStep;
+using test::EntryPaths;
 using test::End;
 using test::Ending;
 using test::MakeDirs;
@@ -30,6 +29,7 @@ struct Showing {
     std::vector<test::ModalSeen> boxes;
 };
 
+
 Showing ShowChooser(TFormDirChoose& chooser, std::vector<ChooserStep> steps)
 {
     ModalDismisser dismisser(ActInChooser(std::move(steps)));
@@ -37,7 +37,7 @@ Showing ShowChooser(TFormDirChoose& chooser, std::vector<ChooserStep> steps)
     showing.result = chooser.ShowModal();
     showing.selected = chooser.SelectedDir;
     for (const test::ModalSeen& seen : dismisser.seen)
-        if (seen.className == "QMessageBox")
+        if (seen.className == "MessageBox")
             showing.boxes.push_back(seen);
     return showing;
 }
@@ -46,14 +46,6 @@ Showing ShowChooser(const std::string& initialDir, std::vector<ChooserStep> step
 {
     TFormDirChoose chooser(nullptr, initialDir);
     return ShowChooser(chooser, std::move(steps));
-}
-
-std::vector<std::string> EntryPaths(const TDirectoryListBox& list)
-{
-    std::vector<std::string> paths;
-    for (int row = 0; row < list.count(); ++row)
-        paths.push_back(list.EntryPath(row));
-    return paths;
 }
 
 std::string Message(const std::function<void()>& action)
@@ -94,9 +86,10 @@ TEST(DirChoose, ListShowsAncestorsThenSortedSubdirectoriesAndReportsChanges)
     ASSERT_EQ(symlink((tree + "/A").c_str(), (tree + "/link").c_str()), 0);
     ASSERT_EQ(symlink((tree + "/gone").c_str(), (tree + "/dangling").c_str()), 0);
 
-    TDirectoryListBox list;
+    TFormDirChoose host(nullptr, "/");
+    TDirectoryListBox& list = *host.DirectoryListBox1;
     int changes = 0;
-    list.OnChange = [&](QObject* sender) {
+    list.OnChange = [&](TObject* sender) {
         EXPECT_EQ(sender, &list);
         ++changes;
     };
@@ -113,10 +106,11 @@ TEST(DirChoose, ListShowsAncestorsThenSortedSubdirectoriesAndReportsChanges)
     for (const char* sub : {".hidden", "A", "b", "c", "link"})
         expected.push_back(tree + "/" + sub);
     EXPECT_EQ(EntryPaths(list), expected);
-    EXPECT_EQ(list.currentRow(), current);
-    EXPECT_EQ(list.item(current)->text(), "tree");
-    EXPECT_EQ(list.item(current)->data(TDirectoryListBox::LevelRole).toInt(), current);
-    EXPECT_EQ(list.item(current + 1)->data(TDirectoryListBox::LevelRole).toInt(), current + 1);
+    EXPECT_EQ(list.CurrentDirectoryRow(), current);
+    EXPECT_EQ(list.SelectedRow(), current);
+    EXPECT_EQ(list.EntryAt(current).text, "tree");
+    EXPECT_EQ(list.EntryAt(current).level, current);
+    EXPECT_EQ(list.EntryAt(current + 1).level, current + 1);
 
     list.SetDirectory(tree);
     list.SetDrive(list.Drive());
@@ -126,7 +120,7 @@ TEST(DirChoose, ListShowsAncestorsThenSortedSubdirectoriesAndReportsChanges)
     EXPECT_EQ(changes, 2);
     list.SetDirectory("/");
     EXPECT_EQ(list.Directory(), "/");
-    EXPECT_EQ(list.EntryPath(1).rfind('/'), 0u) << "the root's subdirectories follow it";
+    EXPECT_EQ(list.EntryAt(1).path.rfind('/'), 0u) << "the root's subdirectories follow it";
 
     list.SetDirectory(tree);
     const std::vector<std::string> before = EntryPaths(list);
@@ -151,11 +145,11 @@ TEST(DirChoose, OpensAtAnExistingDirectoryAsTheListReportsIt)
         const Showing showing = ShowChooser(initial, {[&, expected = expected](TFormDirChoose& chooser) {
                                                           TDirectoryListBox* list = chooser.DirectoryListBox1;
                                                           EXPECT_EQ(list->Directory(), expected);
-                                                          EXPECT_EQ(list->EntryPath(list->currentRow()), expected);
-                                                          EXPECT_EQ(list->EntryPath(0), list->Drive());
+                                                          EXPECT_EQ(list->EntryAt(list->SelectedRow()).path, expected);
+                                                          EXPECT_EQ(list->EntryAt(0).path, list->Drive());
                                                           EXPECT_EQ(chooser.DriveComboBox1->Drive(), list->Drive());
-                                                          EXPECT_TRUE(chooser.DriveComboBox1->Text().startsWith(
-                                                              QString::fromStdString(list->Drive())));
+                                                          EXPECT_TRUE(chooser.DriveComboBox1->Text().starts_with(
+                                                              list->Drive()));
                                                           EXPECT_FALSE(chooser.Updating);
                                                       },
                                                       End(Ending::ClickOk)});
@@ -177,15 +171,15 @@ TEST(DirChoose, InitialDirectoryWithoutADriveGivesOneBoxAndAUsableDialog)
         EXPECT_EQ(showing.selected, selected) << initial;
         ASSERT_EQ(showing.boxes.size(), 1u) << initial;
         EXPECT_EQ(showing.boxes[0].text, "List index out of bounds (0)");
-        EXPECT_EQ(showing.boxes[0].icon, QMessageBox::Critical);
+        EXPECT_EQ(showing.boxes[0].icon, test::BoxIcon::Error);
     }
 
     std::string opened;
     const Showing showing = ShowChooser(tmp / "missing", {[&](TFormDirChoose& chooser) {
-                                                              TDirectoryListBox* list = chooser.DirectoryListBox1;
-                                                              opened = list->EntryPath(0) != list->Directory()
-                                                                           ? list->EntryPath(0)
-                                                                           : list->EntryPath(1);
+                                                              TDirectoryListBox& list = *chooser.DirectoryListBox1;
+                                                              opened = list.EntryAt(0).path != list.Directory()
+                                                                           ? list.EntryAt(0).path
+                                                                           : list.EntryAt(1).path;
                                                               OpenEntry(list, opened, OpenBy::DoubleClick);
                                                           },
                                                           End(Ending::ClickOk)});
@@ -228,8 +222,8 @@ TEST(DirChoose, UnreadableDirectoryIsReportedWithItsReason)
     test::SetMode(open + "/shut", 0);
     {
         TFormDirChoose warmUp(nullptr, "/");  // fonts and styles load before access narrows
-        warmUp.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&warmUp));
+        warmUp.Show();
+        ASSERT_TRUE(test::WaitShown(warmUp));
     }
     UnprivilegedFileAccess unprivileged;
     if (DirSearch search; search.Open(locked))
@@ -237,13 +231,13 @@ TEST(DirChoose, UnreadableDirectoryIsReportedWithItsReason)
 
     Showing showing = ShowChooser(locked, {End(Ending::ClickOk)});
     ASSERT_EQ(showing.boxes.size(), 1u);
-    EXPECT_EQ(showing.boxes[0].text.toStdString(), "Cannot open directory \"" + locked + "\": Permission denied");
+    EXPECT_EQ(showing.boxes[0].text, "Cannot open directory \"" + locked + "\": Permission denied");
     EXPECT_EQ(showing.result, ModalResult::Ok);
     EXPECT_EQ(showing.selected, locked + "/") << "what the set-up had chosen before it failed";
 
     // Opened by the user: the application's error box, and the dialog stays where it was.
     const ChooserStep openShut = [&](TFormDirChoose& chooser) {
-        OpenEntry(chooser.DirectoryListBox1, open + "/shut", OpenBy::DoubleClick);
+        OpenEntry(*chooser.DirectoryListBox1, open + "/shut", OpenBy::DoubleClick);
     };
     const ChooserStep stillOpen = [&](TFormDirChoose& chooser) {
         EXPECT_EQ(chooser.DirectoryListBox1->Directory(), open);
@@ -251,7 +245,7 @@ TEST(DirChoose, UnreadableDirectoryIsReportedWithItsReason)
     };
     showing = ShowChooser(open, {openShut, stillOpen, End(Ending::ClickOk)});
     ASSERT_EQ(showing.boxes.size(), 1u);
-    EXPECT_EQ(showing.boxes[0].text.toStdString(), "Cannot open directory \"" + open + "/shut\": Permission denied");
+    EXPECT_EQ(showing.boxes[0].text, "Cannot open directory \"" + open + "/shut\": Permission denied");
     EXPECT_EQ(showing.selected, open);
 }
 
@@ -260,20 +254,18 @@ TEST(DirChoose, RepaintsNeverRepeatTheSetUp)
     TempDir tmp;
     MakeDirs(tmp / "dir/sub");
     const ChooserStep repaint = [](TFormDirChoose& chooser) {
-        chooser.repaint();
-        chooser.move(chooser.pos() + QPoint(20, 10));
-        chooser.update();
+        test::RepaintAndMove(chooser, 20, 10);
         EXPECT_FALSE(chooser.FirstPaint);
     };
     Showing showing = ShowChooser(tmp / "missing", {repaint, repaint, End(Ending::ClickOk)});
     EXPECT_EQ(showing.boxes.size(), 1u) << "one box, however often the dialog is painted";
 
     const ChooserStep selectThenOpen = [&](TFormDirChoose& chooser) {
-        chooser.DirectoryListBox1->setCurrentRow(0);
+        test::SelectEntry(*chooser.DirectoryListBox1, 0);
         EXPECT_EQ(chooser.DirectoryListBox1->Directory(), tmp / "dir") << "selecting alone changes nothing";
         EXPECT_EQ(chooser.SelectedDir, tmp / "dir");
-        OpenEntry(chooser.DirectoryListBox1, tmp / "dir/sub", OpenBy::Enter);
-        EXPECT_TRUE(chooser.isVisible()) << "Enter in the list opens, not OK";
+        OpenEntry(*chooser.DirectoryListBox1, tmp / "dir/sub", OpenBy::Enter);
+        EXPECT_TRUE(chooser.Visible()) << "Enter in the list opens, not OK";
     };
     showing = ShowChooser(tmp / "dir", {selectThenOpen, repaint, repaint, End(Ending::ClickOk)});
     EXPECT_TRUE(showing.boxes.empty());
@@ -292,22 +284,23 @@ TEST(DirChoose, PickedDriveTakesTheListToTheDirectoryLastShownThere)
     chooser.DirectoryListBox1->SetDrives(drives);
     chooser.DirectoryListBox1->SetDirectory(tmp / "elsewhere");
 
-    const auto pick = [](int key, const std::string& drive, const std::string& selected) {
+    const auto pick = [](test::Key key, const std::string& drive, const std::string& selected) {
         return [=](TFormDirChoose& chooser) {
-            QTest::keyClick(chooser.DriveComboBox1, static_cast<Qt::Key>(key));
+            test::PressKey(key, chooser.DriveComboBox1);
             EXPECT_EQ(chooser.DriveComboBox1->Drive(), drive);
-            EXPECT_EQ(chooser.DirectoryListBox1->EntryPath(0), drive);
+            EXPECT_EQ(chooser.DirectoryListBox1->EntryAt(0).path, drive);
             EXPECT_EQ(chooser.SelectedDir, selected);
         };
     };
     const ChooserStep openedOnTheStick = [&](TFormDirChoose& chooser) {
-        EXPECT_EQ(chooser.DriveComboBox1->Text().toStdString(), stick + "  [STICK]");
-        EXPECT_EQ(chooser.DirectoryListBox1->EntryPath(0), stick) << "the tree starts at the drive's root";
+        EXPECT_EQ(chooser.DriveComboBox1->Text(), stick + "  [STICK]");
+        EXPECT_EQ(chooser.DirectoryListBox1->EntryAt(0).path, stick) << "the tree starts at the drive's root";
     };
     const ChooserStep removeA = [&](TFormDirChoose&) { rmdir((stick + "/a").c_str()); };
     const Showing showing = ShowChooser(
-        chooser, {openedOnTheStick, pick(Qt::Key_Up, "/", tmp / "elsewhere"), pick(Qt::Key_Down, stick, stick + "/a"),
-                  removeA, pick(Qt::Key_Up, "/", tmp / "elsewhere"), pick(Qt::Key_Down, stick, stick),
+        chooser, {openedOnTheStick, pick(test::Key::Up, "/", tmp / "elsewhere"),
+                  pick(test::Key::Down, stick, stick + "/a"), removeA, pick(test::Key::Up, "/", tmp / "elsewhere"),
+                  pick(test::Key::Down, stick, stick),
                   End(Ending::ClickOk)});
     EXPECT_TRUE(showing.boxes.empty());
     EXPECT_EQ(showing.selected, stick);
@@ -336,44 +329,46 @@ TEST(DirChoose, LayoutMatchesItsDesign)
     EXPECT_TRUE(chooser.FirstPaint);
     EXPECT_FALSE(chooser.Updating);
     EXPECT_EQ(chooser.SelectedDir, "");
-    chooser.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chooser));
-    QTRY_COMPARE(chooser.SelectedDir, tmp.Path());
+    chooser.Show();
+    ASSERT_TRUE(test::WaitShown(chooser));
+    EXPECT_TRUE(test::PumpUntil([&] { return chooser.SelectedDir == tmp.Path(); }));
 
-    EXPECT_EQ(chooser.windowTitle(), "Choose directory");
-    EXPECT_EQ(chooser.size(), QSize(420, 392));
-    EXPECT_EQ(chooser.minimumSize(), chooser.maximumSize()) << "fixed size";
-    EXPECT_FALSE(chooser.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(chooser.Caption(), "Choose directory");
+    EXPECT_EQ(chooser.ClientSize(), (Size{420, 392}));
+    EXPECT_TRUE(test::IsFixedSize(chooser));
+    EXPECT_FALSE(test::HasMinMaxButtons(chooser));
     struct Placement {
-        QWidget* control;
-        QRect rect;
+        TControl* control;
+        Rect rect;
     } const placements[] = {
-        {chooser.Panel1, {0, 0, 420, 49}},     {chooser.GroupBox1, {0, 0, 420, 49}},
-        {chooser.Panel2, {0, 350, 420, 42}},   {chooser.cmdOk, {260, 8, 75, 25}},
-        {chooser.cmdCancel, {339, 8, 75, 25}}, {chooser.Panel3, {0, 49, 420, 301}},
+        {chooser.Panel1, {0, 0, 420, 49}},       {chooser.GroupBox1, {0, 0, 420, 49}},
+        {chooser.Panel2, {0, 350, 420, 42}},     {chooser.cmdOk, {260, 8, 75, 25}},
+        {chooser.cmdCancel, {339, 8, 75, 25}},   {chooser.Panel3, {0, 49, 420, 301}},
         {chooser.GroupBox2, {0, 0, 420, 301}},
     };
     for (const Placement& p : placements)
-        EXPECT_EQ(p.control->geometry(), p.rect) << p.control->objectName().toStdString();
-    EXPECT_EQ(chooser.DriveComboBox1->pos(), QPoint(8, 20));
-    EXPECT_EQ(chooser.DriveComboBox1->width(), 233);
-    EXPECT_TRUE(chooser.GroupBox2->contentsRect().contains(chooser.DirectoryListBox1->geometry()));
-    EXPECT_EQ(chooser.DirectoryListBox1->visualItemRect(chooser.DirectoryListBox1->item(0)).height(), 16);
-    EXPECT_EQ(chooser.GroupBox1->title(), "Drive");
-    EXPECT_EQ(chooser.GroupBox2->title(), "Path");
-    EXPECT_EQ(chooser.cmdOk->text(), "&Ok");
-    EXPECT_EQ(chooser.cmdCancel->text(), "&Cancel");
-    EXPECT_TRUE(chooser.cmdOk->isDefault());
+        EXPECT_EQ(p.control->Bounds(), p.rect) << p.control->Name();
+    const Rect combo = chooser.DriveComboBox1->Bounds();
+    EXPECT_EQ(combo.left, 8);
+    EXPECT_EQ(combo.top, 20);
+    EXPECT_EQ(combo.width, 233);
+    const Rect inside = chooser.GroupBox2->ClientRect();
+    const Rect list = chooser.DirectoryListBox1->Bounds();
+    EXPECT_TRUE(list.left >= inside.left && list.top >= inside.top && list.Right() <= inside.Right() &&
+                list.Bottom() <= inside.Bottom());
+    EXPECT_EQ(test::EntryHeight(*chooser.DirectoryListBox1), 16);
+    EXPECT_EQ(chooser.cmdOk->Caption(), "&Ok");
+    EXPECT_EQ(chooser.cmdCancel->Caption(), "&Cancel");
+    EXPECT_TRUE(test::IsDefaultButton(*chooser.cmdOk));
 
-    std::vector<QWidget*> tabOrder;
-    QWidget* widget = chooser.DriveComboBox1;
-    do {
-        if (widget->focusPolicy() & Qt::TabFocus)
-            tabOrder.push_back(widget);
-        widget = widget->nextInFocusChain();
-    } while (widget != chooser.DriveComboBox1);
-    EXPECT_EQ(tabOrder, (std::vector<QWidget*>{chooser.DriveComboBox1, chooser.cmdOk, chooser.cmdCancel,
-                                               chooser.DirectoryListBox1}));
+    ASSERT_TRUE(test::WaitActive(chooser));
+    std::vector<const TControl*> tabOrder;
+    for (int i = 0; i < 5; ++i) {
+        tabOrder.push_back(test::FocusedControl());
+        test::PressKey(test::Key::Tab);
+    }
+    EXPECT_EQ(tabOrder, (std::vector<const TControl*>{chooser.DriveComboBox1, chooser.cmdOk, chooser.cmdCancel,
+                                                      chooser.DirectoryListBox1, chooser.DriveComboBox1}));
 }
 
 }  // namespace

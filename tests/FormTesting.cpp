@@ -1,42 +1,33 @@
 #include "FormTesting.h"
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QTest>
+#include <algorithm>
 #include <stdexcept>
 
 #include "log/LogLine.h"
-#include "platform/Controls.h"
+#include "ui/Application.h"
 
 namespace ferrix::test {
 
-ModalDismisser::ModalDismisser(std::function<bool(QWidget*)> onModal) : onModal_(std::move(onModal))
+ModalDismisser::ModalDismisser(std::function<bool(const ModalView&)> onModal)
+    : onModal_(std::move(onModal)), poller_(5, [this] { Poll(); })
 {
-    connect(&timer_, &QTimer::timeout, this, &ModalDismisser::Poll);
-    timer_.start(5);
 }
 
 void ModalDismisser::Poll()
 {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible())
+    const std::optional<ModalView> modal = ActiveModal();
+    if (!modal)
         return;
-    ModalSeen seen{modal->metaObject()->className(), modal->windowTitle(), {}, 0};
-    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-        seen.text = box->text();
-        seen.icon = box->icon();
-    } else if (auto* log = qobject_cast<TFormLog*>(modal)) {
-        const QStringList lines = log->Memo1->toPlainText().split('\n');
-        seen.text = lines.isEmpty() ? QString() : lines.back();
-    }
-    this->seen.push_back(seen);
-    if (onModal_ && onModal_(modal))
+    ModalSeen record{modal->form ? modal->form->ClassName() : "MessageBox", modal->title, modal->text, modal->icon};
+    if (auto* log = dynamic_cast<TFormLog*>(modal->form); log && log->Memo1->LineCount() > 0)
+        record.text = log->Memo1->Line(log->Memo1->LineCount() - 1);
+    seen.push_back(record);
+    if (onModal_ && onModal_(*modal))
         return;
-    if (auto* box = qobject_cast<QMessageBox*>(modal))
-        box->button(QMessageBox::Ok)->click();
+    if (modal->form)
+        CloseByUser(*modal->form);
     else
-        modal->close();
+        DismissBox();
 }
 
 FormsFixture::FormsFixture()
@@ -45,47 +36,68 @@ FormsFixture::FormsFixture()
     log_ = std::make_unique<TFormLog>(nullptr);
     FormMain = main_.get();
     FormLog = log_.get();
+    mainFormBefore_ = TApplication::Instance()->MainForm();
+    TApplication::Instance()->SetMainForm(main_.get());  // closing it ends the program, as in the program
     main_->ProgramDir = programDir_.Path();
-    main_->show();
-    if (!QTest::qWaitForWindowExposed(main_.get()))
+    main_->Show();
+    if (!WaitShown(*main_))
         throw std::runtime_error("test set-up: the main window was not shown");
 }
 
 FormsFixture::~FormsFixture()
 {
+    TApplication::Instance()->SetMainForm(mainFormBefore_);
     FormMain = nullptr;
     FormLog = nullptr;
 }
 
 std::string FormsFixture::LogFile() const { return LogFilePath(programDir_.Path()); }
 
-QStringList FormsFixture::LogTexts() const
+Lines FormsFixture::LogLines() const
 {
-    QStringList texts;
-    if (LineCount(log_->Memo1) == 0)
-        return texts;
-    for (const QString& line : log_->Memo1->toPlainText().split('\n'))
-        texts << WithoutStamp(line);
+    Lines lines;
+    for (int i = 0; i < log_->Memo1->LineCount(); ++i)
+        lines.push_back(log_->Memo1->Line(i));
+    return lines;
+}
+
+Lines FormsFixture::LogTexts() const
+{
+    Lines texts = LogLines();
+    for (std::string& text : texts)
+        text = WithoutStamp(text);
     return texts;
 }
 
 void FormsFixture::SetFields(const std::string& source, const std::string& target)
 {
-    SetPathText(main_->Edit1, source);
-    SetPathText(main_->Edit2, target);
+    main_->Edit1->SetText(source);
+    main_->Edit2->SetText(target);
 }
 
-std::vector<ModalSeen> FormsFixture::ClickCopy(std::function<bool(QWidget*)> onModal)
+std::vector<ModalSeen> FormsFixture::ClickCopy(std::function<bool(const ModalView&)> onModal)
 {
     ModalDismisser dismisser(std::move(onModal));
-    QTest::mouseClick(main_->Button1, Qt::LeftButton);
+    Click(*main_->Button1);
     return dismisser.seen;
 }
 
-QString WithoutStamp(const QString& line)
+std::string WithoutStamp(const std::string& line)
 {
     // In the C locale the date and the time are one word each.
-    return line.section(' ', 2);
+    const std::size_t first = line.find(' ');
+    const std::size_t second = first == std::string::npos ? first : line.find(' ', first + 1);
+    return second == std::string::npos ? std::string() : line.substr(second + 1);
+}
+
+bool Contains(const Lines& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+Lines From(const Lines& lines, std::size_t first)
+{
+    return first < lines.size() ? Lines(lines.begin() + static_cast<std::ptrdiff_t>(first), lines.end()) : Lines();
 }
 
 }  // namespace ferrix::test

@@ -4,7 +4,6 @@
 
 #include "copy/FileList.h"
 #include "copy/ListFiles.h"
-#include "platform/Controls.h"
 
 namespace ferrix::test {
 
@@ -12,7 +11,6 @@ FaultRun::FaultRun()
 {
     MakeDirs(source);
     MakeDirs(target);
-    probe_.setInterval(0);
 }
 
 void FaultRun::Plant(const std::string& root, const Files& files)
@@ -31,33 +29,32 @@ std::vector<std::string> FaultRun::ListingOrder(bool recurse) const
     return order;
 }
 
-QStringList FaultRun::Run(const RunOptions& options)
+Lines FaultRun::Run(const RunOptions& options)
 {
     TFormMain& main = forms.Main();
-    main.CheckBox1->setChecked(options.skipExisting);
-    main.CheckBox2->setChecked(options.beep);
-    main.CheckBox3->setChecked(options.recurse);
-    main.CheckBox4->setChecked(options.logToFile);
+    main.CheckBox1->SetChecked(options.skipExisting);
+    main.CheckBox2->SetChecked(options.beep);
+    main.CheckBox3->SetChecked(options.recurse);
+    main.CheckBox4->SetChecked(options.logToFile);
     forms.SetFields(source, target);
-    const qsizetype before = forms.LogTexts().size();
+    const std::size_t before = forms.LogTexts().size();
     const std::vector<ModalSeen> seen = forms.ClickCopy();
-    probe_.stop();
+    probe_.reset();
     // A fault never stops the run with a box: the log window opens, and only it.
     EXPECT_EQ(seen.size(), 1u);
     for (const ModalSeen& modal : seen)
-        EXPECT_EQ(modal.className.toStdString(), "ferrix::TFormLog");
-    return forms.LogTexts().mid(before);
+        EXPECT_EQ(modal.className, "TFormLog");
+    return From(forms.LogTexts(), before);
 }
 
-void FaultRun::AtProgress(const QString& progress, std::function<void()> action)
+void FaultRun::AtProgress(const std::string& progress, std::function<void()> action)
 {
-    QObject::connect(&probe_, &QTimer::timeout, [this, progress, action] {
-        if (fired_ || forms.Main().Label3->text() != progress)
+    probe_ = std::make_unique<Poller>(0, [this, progress, action] {
+        if (fired_ || forms.Main().Label3->Caption() != progress)
             return;
         fired_ = true;
         action();
     });
-    probe_.start();
 }
 
 std::string FaultRun::CouldNotCopy(const std::string& relative) const
@@ -65,13 +62,13 @@ std::string FaultRun::CouldNotCopy(const std::string& relative) const
     return "File " + source + "/" + relative + " could not be copied!";
 }
 
-void FaultRun::ExpectSound(const QStringList& log, const Files& files, const std::set<std::string>& failed,
+void FaultRun::ExpectSound(const Lines& log, const Files& files, const std::set<std::string>& failed,
                            const Files& before) const
 {
     std::size_t copied = 0;
     for (const auto& [relative, content] : files) {
         const std::string path = target + "/" + relative;
-        const bool loggedFailed = log.contains(QString::fromStdString(CouldNotCopy(relative)));
+        const bool loggedFailed = Contains(log, CouldNotCopy(relative));
         if (failed.contains(relative)) {
             EXPECT_TRUE(loggedFailed) << relative << " is not logged as not copied";
             const auto old = before.find(relative);
@@ -86,10 +83,18 @@ void FaultRun::ExpectSound(const QStringList& log, const Files& files, const std
             EXPECT_TRUE(Exists(path) && ReadFile(path) == content) << relative << " did not arrive whole";
         }
     }
-    ASSERT_FALSE(log.isEmpty());
-    EXPECT_EQ(log.back().toStdString(),
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(),
               std::to_string(copied) + " of " + std::to_string(files.size()) + " files copied.");
     EXPECT_EQ(Temporaries(target), std::vector<std::string>{});
+}
+
+std::string Joined(const Lines& lines)
+{
+    std::string joined;
+    for (const std::string& line : lines)
+        joined += line + "\n";
+    return joined;
 }
 
 std::vector<std::string> Temporaries(const std::string& root)

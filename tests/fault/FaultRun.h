@@ -3,12 +3,10 @@
 // no old file lost, no temporary left, a true summary.
 #pragma once
 
-#include <QString>
-#include <QStringList>
-#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -45,17 +43,17 @@ protected:
     std::vector<std::string> ListingOrder(bool recurse = true) const;
     // Clicks "Copy source to target" with `options`; returns the log texts of this
     // run, after checking that only the log window opened.
-    QStringList Run(const RunOptions& options = {});
+    Lines Run(const RunOptions& options = {});
     // Runs `action` once, at the first point where the run lets messages through
     // while Label3 reads `progress`; Fired() tells whether it ran.
-    void AtProgress(const QString& progress, std::function<void()> action);
+    void AtProgress(const std::string& progress, std::function<void()> action);
     bool Fired() const { return fired_; }
 
     std::string CouldNotCopy(const std::string& relative) const;
     // The sound outcome of a run over the source `files`: each of `failed` is logged
     // as not copied and its target is as in `before` (or absent); every other file
     // arrived whole; the summary counts exactly the copies; no temporary is left.
-    void ExpectSound(const QStringList& log, const Files& files, const std::set<std::string>& failed,
+    void ExpectSound(const Lines& log, const Files& files, const std::set<std::string>& failed,
                      const Files& before = {}) const;
 
     TempDir tmp;
@@ -64,9 +62,12 @@ protected:
     std::string target = tmp / "target";
 
 private:
-    QTimer probe_;
+    std::unique_ptr<Poller> probe_;
     bool fired_ = false;
 };
+
+// The lines, one per line of text, for a failure message.
+std::string Joined(const Lines& lines);
 
 // The entries below `root` (relative) that are temporaries of a copy.
 std::vector<std::string> Temporaries(const std::string& root);

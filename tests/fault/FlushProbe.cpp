@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <utility>
 
 #include "app/TFormMain.h"
 #include "log/TFormLog.h"
-#include "platform/Controls.h"
 
 namespace ferrix::test {
 namespace {
@@ -41,11 +41,11 @@ extern "C" int syncfs(int fd)
     if (fstat(fd, &st) == 0)
         seen.device = st.st_dev;
     if (FormMain) {
-        seen.status = StatusText(FormMain->StatusBar1);
-        seen.copyButtonEnabled = FormMain->Button1->isEnabled();
+        seen.status = FormMain->StatusBar1->SimpleText();
+        seen.copyButtonEnabled = FormMain->Button1->Enabled();
     }
     if (FormLog)
-        seen.logLines = LineCount(FormLog->Memo1);
+        seen.logLines = FormLog->Memo1->LineCount();
     int result = static_cast<int>(syscall(SYS_syncfs, fd));
     if (const int error = std::exchange(test::NextFlushError(), 0)) {
         errno = error;

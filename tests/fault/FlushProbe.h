@@ -3,7 +3,7 @@
 // syncfs in FlushProbe.cpp takes the place of the C library's for this program.
 #pragma once
 
-#include <QString>
+#include <string>
 #include <sys/types.h>
 #include <vector>
 
@@ -11,9 +11,9 @@ namespace ferrix::test {
 
 struct FlushSeen {
     dev_t device = 0;        // the file system flushed
-    QString status;          // the main window's status text
+    std::string status;      // the main window's status text
     bool copyButtonEnabled = false;
-    qsizetype logLines = 0;  // lines in the log window
+    int logLines = 0;  // lines in the log window
     bool ok = false;         // whether the flush succeeded
 };
 

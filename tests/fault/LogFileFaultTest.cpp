@@ -70,9 +70,9 @@ TEST_P(LogFileFaultRun, CopyCompletesAndTheWindowGetsEveryLine)
     const Files files = {{"a", "a"}, {"sub/b", "b"}};
     Plant(source, files);
     const std::vector<Mount> mounts = GetParam().inflict(forms.ProgramDir().Path(), forms.LogFile());
-    const QStringList log = Run();
+    const Lines log = Run();
     ExpectSound(log, files, {});
-    EXPECT_EQ(log.size(), 1);
+    EXPECT_EQ(log.size(), 1u);
     struct stat st;
     const bool written = stat(forms.LogFile().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
     EXPECT_FALSE(written) << "a record reached the log file";
@@ -97,8 +97,7 @@ TEST_F(FaultRun, AfterAFullDiskTheNextRecordStartsOnItsOwnLine)
     EXPECT_EQ(ReadFile(forms.LogFile()), old) << "a torn record stayed in the file";
     ASSERT_EQ(unlink((dir + "/filler").c_str()), 0);
     Run();
-    const QStringList lines = forms.Log().Memo1->toPlainText().split('\n');
-    EXPECT_EQ(ReadFile(forms.LogFile()), old + lines.back().toStdString() + "\r\n");
+    EXPECT_EQ(ReadFile(forms.LogFile()), old + forms.LogLines().back() + "\r\n");
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <random>
 
 #include "FaultRun.h"
-#include "platform/Shell.h"
+#include "ui/Shell.h"
 
 namespace ferrix::test {
 namespace {
@@ -152,10 +152,10 @@ TEST_F(FaultRun, RandomTreesAreCopiedByTheRules)
         unlink(forms.LogFile().c_str());
         beeps = 0;
 
-        const QStringList log = Run(o);
+        const Lines log = Run(o);
         EXPECT_EQ(CompareTrees(expected, target), "");
         ASSERT_EQ(static_cast<std::size_t>(log.size()), skipped + 1);
-        EXPECT_EQ(log.back().toStdString(),
+        EXPECT_EQ(log.back(),
                   std::to_string(listed - skipped) + " of " + std::to_string(listed) + " files copied.");
         EXPECT_EQ(beeps, o.beep ? 1 : 0);
         EXPECT_EQ(Exists(forms.LogFile()), o.logToFile);

@@ -26,7 +26,7 @@
 namespace ferrix::test {
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+const std::string& Q(const std::string& s) { return s; }
 
 // Unreadable for root as well: the run works without the capabilities that
 // let root pass file permissions.
@@ -36,14 +36,14 @@ TEST_F(FaultRun, UnreadableFilesAndDirectoriesAreReportedNotHidden)
                    {"open/x.txt", "x"}});
     SetMode(source + "/secret.txt", 0);
     SetMode(source + "/locked", 0);
-    QStringList log;
+    Lines log;
     {
         const WithoutDacOverride asOrdinaryUser;
         log = Run();
     }
     ExpectSound(log, {{"ok.txt", "ok"}, {"secret.txt", "secret"}, {"open/x.txt", "x"}}, {"secret.txt"});
     EXPECT_EQ(log.front(), Q("Directory " + source + "/locked could not be read!"));
-    EXPECT_EQ(log.size(), 3);
+    EXPECT_EQ(log.size(), 3u);
     EXPECT_FALSE(Exists(target + "/locked"));
 
     SetMode(source, 0);  // the source directory itself
@@ -52,7 +52,7 @@ TEST_F(FaultRun, UnreadableFilesAndDirectoriesAreReportedNotHidden)
         log = Run();
     }
     SetMode(source, 0755);
-    EXPECT_EQ(log, QStringList({Q("Directory " + source + " could not be read!"), "0 of 0 files copied."}));
+    EXPECT_EQ(log, Lines({Q("Directory " + source + " could not be read!"), "0 of 0 files copied."}));
 }
 
 // A file removed between the listing and its copy is logged; the run goes on.
@@ -62,9 +62,9 @@ TEST_F(FaultRun, SourceFileVanishingDuringTheRunIsLogged)
     Plant(source, files);
     const std::vector<std::string> order = ListingOrder();
     AtProgress("Progress: 1 / 3", [&] { ASSERT_EQ(unlink((source + "/" + order[1]).c_str()), 0); });
-    const QStringList log = Run();
+    const Lines log = Run();
     ASSERT_TRUE(Fired());
-    EXPECT_TRUE(log.contains(Q(CouldNotCopy(order[1]))));
+    EXPECT_TRUE(Contains(log, Q(CouldNotCopy(order[1]))));
     EXPECT_EQ(log.back(), "2 of 3 files copied.");
     EXPECT_EQ(ReadFile(target + "/" + order[2]), files.at(order[2]));
     EXPECT_FALSE(Exists(target + "/" + order[1]));
@@ -79,9 +79,9 @@ TEST_F(FaultRun, SkipExistingNeverReplacesATargetEvenOneThatAppearsLate)
     AtProgress("Progress: 1 / 3", [&] { WriteFile(target + "/n/y", "late y"); });
     RunOptions options;
     options.skipExisting = true;
-    const QStringList log = Run(options);
+    const Lines log = Run(options);
     ASSERT_TRUE(Fired());
-    EXPECT_EQ(log, QStringList({Q("File " + target + "/n/y exists. Skipping."),
+    EXPECT_EQ(log, Lines({Q("File " + target + "/n/y exists. Skipping."),
                                 Q("File " + target + "/a exists. Skipping."), "1 of 3 files copied."}));
     EXPECT_EQ(ReadFile(target + "/n/y"), "late y");
     EXPECT_EQ(ReadFile(target + "/a"), "old a");
@@ -110,8 +110,8 @@ TEST_F(FaultRun, TargetThatIsTheSourceIsRefused)
     std::optional<Mount> binding = Mount::Bind(source, bound);
     for (const std::string& way : {linked, bound}) {
         target = way;
-        const QStringList log = Run();
-        EXPECT_EQ(log, QStringList({Q(CouldNotCopy("sub/g")), Q(CouldNotCopy("f")), "0 of 2 files copied."}))
+        const Lines log = Run();
+        EXPECT_EQ(log, Lines({Q(CouldNotCopy("sub/g")), Q(CouldNotCopy("f")), "0 of 2 files copied."}))
             << way;
         for (const auto& [relative, content] : files)
             EXPECT_EQ(ReadFile(source + "/" + relative), content) << way;
@@ -123,7 +123,7 @@ TEST_F(FaultRun, TargetThatIsTheSourceIsRefused)
     Plant(source, {{"h", "h"}});
     MakeDirs(target);
     ASSERT_EQ(link((source + "/f").c_str(), (target + "/f").c_str()), 0);  // a hard link
-    const QStringList log = Run();
+    const Lines log = Run();
     ExpectSound(log, {{"f", "data"}, {"sub/g", "g"}, {"h", "h"}}, {"f"}, {{"f", "data"}});
     EXPECT_EQ(ReadFile(source + "/f"), "data");
 }
@@ -159,7 +159,7 @@ TEST_F(FaultRun, SpecialFilesAreLoggedAndNeverOpened)
         files[name] = "";
     }
 
-    const QStringList log = Run();
+    const Lines log = Run();
     char events[4096];
     EXPECT_EQ(read(inotify, events, sizeof events), -1) << "a special file was opened";
     close(inotify);
@@ -178,7 +178,7 @@ TEST_F(FaultRun, LinkLoopsEndAndPlantedLinksAreReplaced)
     WriteFile(tmp / "outside", "precious");
     ASSERT_EQ(symlink((tmp / "outside").c_str(), (target + "/f").c_str()), 0);
 
-    const QStringList log = Run();
+    const Lines log = Run();
     ExpectSound(log, {{"f", "new f"}, {"sub/g", "g"}, {"dangling", ""}}, {"dangling"});
     EXPECT_EQ(ReadFile(tmp / "outside"), "precious");
     struct stat st;
@@ -199,7 +199,7 @@ TEST_F(FaultRun, FatTargetTakesTheDataAndRefusesInvalidNames)
     SetMode(source + "/data.bin", 0666);  // beyond the umask: the copy must set the mode, and FAT refuses
     SetTimes(source + "/data.bin", 1000000000);
 
-    const QStringList log = Run();
+    const Lines log = Run();
     ExpectSound(log, files, {"a:b", "what?", "star*"});
 
     WriteFile(source + "/keep", "new");
@@ -224,12 +224,12 @@ TEST_F(FaultRun, AwkwardNamesAreCopiedExactlyAndLoggedEscaped)
 
     RunOptions options;
     options.skipExisting = true;
-    const QStringList log = Run(options);
+    const Lines log = Run(options);
     for (const auto& [name, content] : files)
-        EXPECT_TRUE(log.contains(Q("File " + target + "/" + EscapeControlChars(name) + " exists. Skipping.")))
+        EXPECT_TRUE(Contains(log, Q("File " + target + "/" + EscapeControlChars(name) + " exists. Skipping.")))
             << EscapeControlChars(name);
-    EXPECT_TRUE(log.contains(Q("File " + target + "/caf\\xE9 exists. Skipping.")));
-    EXPECT_TRUE(log.contains(Q("File " + target + "/new\\nline exists. Skipping.")));
+    EXPECT_TRUE(Contains(log, Q("File " + target + "/caf\\xE9 exists. Skipping.")));
+    EXPECT_TRUE(Contains(log, Q("File " + target + "/new\\nline exists. Skipping.")));
     const std::string file = ReadFile(forms.LogFile());
     EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 7) << "one record per line";
     EXPECT_EQ(file.find('\x1B'), std::string::npos);
@@ -281,16 +281,16 @@ TEST_F(FaultRun, PathLongerThanTheSystemAllowsIsLoggedCleanly)
     WriteAt(deep, "bottom", "bottom");
     close(deep);
 
-    const QStringList log = Run();
+    const Lines log = Run();
     const std::string chain5 = [&] {
         std::string path;
         for (int i = 0; i < 5; ++i)
             path += std::string(width, 'd') + (i < 4 ? "/" : "");
         return path;
     }();
-    ASSERT_EQ(log.size(), 2) << log.join('\n').toStdString();
-    EXPECT_TRUE(log[0].startsWith(Q("Directory " + source + "/" + chain5)));
-    EXPECT_TRUE(log[0].endsWith(" could not be read!"));
+    ASSERT_EQ(log.size(), 2u) << Joined(log);
+    EXPECT_TRUE(log[0].starts_with(Q("Directory " + source + "/" + chain5)));
+    EXPECT_TRUE(log[0].ends_with(" could not be read!"));
     EXPECT_EQ(log[1], "2 of 2 files copied.");
     EXPECT_EQ(ReadFile(target + "/top"), "top");
     EXPECT_EQ(ReadFile(target + "/" + chain5 + "/mid"), "mid");
@@ -330,9 +330,9 @@ TEST_F(FaultRun, AFailedFlushIsReported)
     Plant(source, files);
     TakeFlushes();
     FailNextFlush(EIO);
-    const QStringList log = Run(RunOptions{});
+    const Lines log = Run(RunOptions{});
     ASSERT_EQ(TakeFlushes().size(), 1u);
-    EXPECT_EQ(log, QStringList({Q("Files below " + target + " could not be flushed to disk!"), "1 of 1 files copied."}));
+    EXPECT_EQ(log, Lines({Q("Files below " + target + " could not be flushed to disk!"), "1 of 1 files copied."}));
 }
 
 // A directory that fails half-way through its reading (a block of it damaged on
@@ -361,10 +361,10 @@ TEST_F(FaultRun, DirectoryDamagedOnDiskIsReported)
 
     const std::vector<std::string> listed = ListingOrder();
     ASSERT_LT(listed.size(), 301u);
-    const QStringList log = Run();
-    ASSERT_FALSE(log.isEmpty());
-    EXPECT_EQ(log.front().toStdString(), "Directory " + source + "/big could not be read!");
-    EXPECT_EQ(log.back().toStdString(),
+    const Lines log = Run();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "Directory " + source + "/big could not be read!");
+    EXPECT_EQ(log.back(),
               std::to_string(listed.size()) + " of " + std::to_string(listed.size()) + " files copied.");
     EXPECT_EQ(ReadFile(target + "/ok"), "ok");
 }

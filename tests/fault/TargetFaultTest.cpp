@@ -112,9 +112,9 @@ TEST_P(RefusingTargetRun, RefusedFilesAreLoggedAndTheRestArrives)
     if (c.refuse)
         refusal = c.refuse(target);
 
-    const QStringList log = Run();
+    const Lines log = Run();
     ExpectSound(log, c.files, c.failed, c.before);
-    EXPECT_EQ(static_cast<std::size_t>(log.size()), c.failed.size() + 1) << log.join('\n').toStdString();
+    EXPECT_EQ(log.size(), c.failed.size() + 1) << Joined(log);
     refusal.clear();
     if (Exists(target + "/i"))
         SetImmutable(target + "/i", false);

@@ -1,0 +1,84 @@
+// Drives the real windows in tests as a person would, through whichever user-interface
+// back end the program is built with: clicks, keys, the close box, and what a window
+// shows beyond what the program itself asks of it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ui/Buttons.h"
+#include "ui/DirectoryListBox.h"
+#include "ui/Form.h"
+
+namespace ferrix::test {
+
+// Handles events until `done` holds or `timeoutMs` has passed; returns done().
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+// Handles events for `ms` milliseconds (to show that something does not happen).
+void PumpFor(int ms);
+
+// Waits until `form` is on screen; false after a timeout.
+bool WaitShown(TForm& form);
+// Makes `form` the active window and waits until it is; false after a timeout.
+bool WaitActive(TForm& form);
+
+// A mouse click on the middle of `control`.
+void Click(TControl& control);
+// A double click on the entry at `row`.
+void DoubleClickEntry(TDirectoryListBox& list, int row);
+// Selects the entry at `row` as the arrow keys would, without opening it.
+void SelectEntry(TDirectoryListBox& list, int row);
+
+enum class Key { Tab, Return, Escape, Space, Up, Down, F4 };
+// A key pressed on `target`, or on the focused control when null.
+void PressKey(Key key, TControl* target = nullptr, bool alt = false);
+// A letter typed on `target`, or on the focused control when null.
+void TypeLetter(char letter, TControl* target = nullptr);
+// The control that has the keyboard focus; nullptr when no form's control has it.
+TControl* FocusedControl();
+
+// The close box of `form`'s title bar.
+void CloseByUser(TForm& form);
+// Paints `form` now, then moves it by the given offset, as covering and moving it would.
+void RepaintAndMove(TForm& form, int dx, int dy);
+
+enum class BoxIcon { None, Error };
+// The window that takes all input now: a form shown modally, or a message box.
+struct ModalView {
+    TForm* form = nullptr;  // nullptr for a message box
+    std::string title;
+    std::string text;  // a message box's text
+    BoxIcon icon = BoxIcon::None;
+};
+std::optional<ModalView> ActiveModal();
+// Clicks the OK of the message box that is active now.
+void DismissBox();
+
+// Calls `tick` every `ms` milliseconds while events are handled, as long as it lives.
+class Poller {
+public:
+    Poller(int ms, std::function<void()> tick);
+    ~Poller();
+    Poller(const Poller&) = delete;
+    Poller& operator=(const Poller&) = delete;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// What a control looks like beyond its text: bold, its hint, whether Tab and clicks
+// give it the focus, whether Enter clicks it.
+bool IsBold(const TControl& control);
+std::string Hint(const TControl& control);
+bool TakesFocus(const TControl& control);
+bool IsDefaultButton(const TButton& button);
+// Whether the user can resize `form`, and whether it has minimise or maximise buttons.
+bool IsFixedSize(const TForm& form);
+bool HasMinMaxButtons(const TForm& form);
+// The height of one entry of `list` on screen.
+int EntryHeight(const TDirectoryListBox& list);
+
+}  // namespace ferrix::test

@@ -1,0 +1,165 @@
+// The test driver on the Qt back end.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "UiDriver.h"
+#include "ui/qt/QtNative.h"
+
+namespace ferrix::test {
+
+namespace {
+
+Qt::Key QtKey(Key key)
+{
+    switch (key) {
+    case Key::Tab: return Qt::Key_Tab;
+    case Key::Return: return Qt::Key_Return;
+    case Key::Escape: return Qt::Key_Escape;
+    case Key::Space: return Qt::Key_Space;
+    case Key::Up: return Qt::Key_Up;
+    case Key::Down: return Qt::Key_Down;
+    case Key::F4: return Qt::Key_F4;
+    }
+    return Qt::Key_unknown;
+}
+
+// `target`'s widget; else the focused widget of the window that takes input now.
+QWidget* Target(TControl* target)
+{
+    if (target)
+        return WidgetOf(*target);
+    QWidget* window = QApplication::activeModalWidget();
+    if (!window)
+        window = QApplication::activeWindow();
+    if (!window)
+        return QApplication::focusWidget();
+    return window->focusWidget() ? window->focusWidget() : window;
+}
+
+}  // namespace
+
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    return QTest::qWaitFor(done, timeoutMs);
+}
+
+void PumpFor(int ms) { QTest::qWait(ms); }
+
+bool WaitShown(TForm& form) { return QTest::qWaitForWindowExposed(WidgetOf(form)); }
+
+bool WaitActive(TForm& form)
+{
+    WidgetOf(form)->activateWindow();
+    return QTest::qWaitForWindowActive(WidgetOf(form));
+}
+
+void Click(TControl& control) { QTest::mouseClick(WidgetOf(control), Qt::LeftButton); }
+
+void DoubleClickEntry(TDirectoryListBox& list, int row)
+{
+    auto* widget = static_cast<QListWidget*>(WidgetOf(list));
+    QListWidgetItem* entry = widget->item(row);
+    widget->scrollToItem(entry);
+    QTest::mouseDClick(widget->viewport(), Qt::LeftButton, {}, widget->visualItemRect(entry).center());
+}
+
+void SelectEntry(TDirectoryListBox& list, int row)
+{
+    auto* widget = static_cast<QListWidget*>(WidgetOf(list));
+    widget->setFocus();
+    widget->setCurrentRow(row);
+}
+
+void PressKey(Key key, TControl* target, bool alt)
+{
+    QTest::keyClick(Target(target), QtKey(key), alt ? Qt::AltModifier : Qt::NoModifier);
+}
+
+void TypeLetter(char letter, TControl* target) { QTest::keyClick(Target(target), letter); }
+
+TControl* FocusedControl()
+{
+    for (TForm* form : TForm::All())
+        if (TControl* control = form->ActiveControl())
+            return control;
+    return nullptr;
+}
+
+void CloseByUser(TForm& form) { WidgetOf(form)->close(); }
+
+void RepaintAndMove(TForm& form, int dx, int dy)
+{
+    QWidget* window = WidgetOf(form);
+    window->repaint();
+    window->move(window->pos() + QPoint(dx, dy));
+    window->update();
+}
+
+std::optional<ModalView> ActiveModal()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible())
+        return std::nullopt;
+    ModalView view;
+    view.title = ToUtf8(modal->windowTitle());
+    view.form = FormOfWindow(modal);
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        view.text = ToUtf8(box->text());
+        view.icon = box->icon() == QMessageBox::Critical ? BoxIcon::Error : BoxIcon::None;
+    } else if (!view.form) {
+        return std::nullopt;  // a window that is neither a form nor a box of ours
+    }
+    return view;
+}
+
+void DismissBox()
+{
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+        box->button(QMessageBox::Ok)->click();
+}
+
+struct Poller::Impl {
+    QTimer timer;
+};
+
+Poller::Poller(int ms, std::function<void()> tick) : impl_(std::make_unique<Impl>())
+{
+    QObject::connect(&impl_->timer, &QTimer::timeout, std::move(tick));
+    impl_->timer.start(ms);
+}
+
+Poller::~Poller() = default;
+
+bool IsBold(const TControl& control) { return WidgetOf(control)->font().bold(); }
+
+std::string Hint(const TControl& control) { return ToUtf8(WidgetOf(control)->toolTip()); }
+
+bool TakesFocus(const TControl& control) { return WidgetOf(control)->focusPolicy() != Qt::NoFocus; }
+
+bool IsDefaultButton(const TButton& button) { return static_cast<QPushButton*>(WidgetOf(button))->isDefault(); }
+
+bool IsFixedSize(const TForm& form)
+{
+    const QWidget* window = WidgetOf(form);
+    return window->minimumSize() == window->maximumSize();
+}
+
+bool HasMinMaxButtons(const TForm& form)
+{
+    return WidgetOf(form)->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+}
+
+int EntryHeight(const TDirectoryListBox& list)
+{
+    const auto* widget = static_cast<const QListWidget*>(WidgetOf(list));
+    return widget->visualItemRect(widget->item(0)).height();
+}
+
+}  // namespace ferrix::test

@@ -1,0 +1,164 @@
+// What a screen reader learns about the windows through Qt's accessibility interface.
+#include <QAccessible>
+#include <QAccessibleTextInterface>
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <vector>
+
+#include "FormTesting.h"
+#include "app/Settings.h"
+#include "ui/qt/QtNative.h"
+
+namespace ferrix {
+namespace {
+
+using test::FormsFixture;
+
+QAccessibleInterface* Accessible(const TControl* control);
+QAccessibleInterface* Accessible(const TForm* form);
+
+QAccessibleInterface* Accessible(QObject* object)
+{
+    QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(object);
+    if (!interface)
+        throw std::runtime_error("no accessible interface for " + object->objectName().toStdString());
+    return interface;
+}
+
+QAccessibleInterface* Accessible(const TControl* control) { return Accessible(WidgetOf(*control)); }
+QAccessibleInterface* Accessible(const TForm* form) { return Accessible(WidgetOf(*form)); }
+
+QString AccessibleName(const TControl* control) { return Accessible(control)->text(QAccessible::Name); }
+
+// Every interface below `root`, depth first.
+void CollectDescendants(QAccessibleInterface* root, std::vector<QAccessibleInterface*>& out)
+{
+    for (int i = 0; i < root->childCount(); ++i) {
+        if (QAccessibleInterface* child = root->child(i)) {
+            out.push_back(child);
+            CollectDescendants(child, out);
+        }
+    }
+}
+
+TEST(Accessibility, EveryControlOfTheMainWindowHasItsRoleNameAndState)
+{
+    FormsFixture forms;
+    TFormMain& main = forms.Main();
+    struct Expected {
+        TControl* control;
+        QAccessible::Role role;
+        QString name;
+        bool focusable;
+        bool checked;
+    } const table[] = {
+        {main.GroupBox1, QAccessible::Grouping, "Source and target", false, false},
+        {main.Edit1, QAccessible::EditableText, "Source directory", true, false},
+        {main.SpeedButton1, QAccessible::Button, "Choose source directory", false, false},
+        {main.Edit2, QAccessible::EditableText, "Target directory", true, false},
+        {main.SpeedButton2, QAccessible::Button, "Choose target directory", false, false},
+        {main.GroupBox2, QAccessible::Grouping, "Options", false, false},
+        {main.CheckBox1, QAccessible::CheckBox, "Skip existing files", true, false},
+        {main.CheckBox2, QAccessible::CheckBox, "Beep when ready", true, true},
+        {main.CheckBox3, QAccessible::CheckBox, "Include subdirectories", true, true},
+        {main.CheckBox4, QAccessible::CheckBox, "Log errors to file", true, true},
+        {main.Button1, QAccessible::Button, "Copy source to target", true, false},
+        {main.SpeedButton3, QAccessible::Button, "Homepage", false, false},
+    };
+    for (const Expected& e : table) {
+        SCOPED_TRACE(e.control->Name());
+        QAccessibleInterface* control = Accessible(e.control);
+        const QAccessible::State state = control->state();
+        EXPECT_EQ(control->role(), e.role);
+        EXPECT_EQ(control->text(QAccessible::Name), e.name);
+        EXPECT_EQ(bool(state.focusable), e.focusable);
+        EXPECT_EQ(bool(state.checked), e.checked);
+        EXPECT_FALSE(state.disabled);
+        EXPECT_FALSE(state.invisible);
+    }
+    EXPECT_TRUE(Accessible(main.Edit1)->state().readOnly);
+    EXPECT_TRUE(Accessible(main.Edit2)->state().readOnly);
+    EXPECT_EQ(Accessible(main.Edit1)->text(QAccessible::Value), "Choose directory -->");
+    EXPECT_EQ(Accessible(main.SpeedButton3)->text(QAccessible::Description), "Visit my website");
+    EXPECT_EQ(Accessible(static_cast<TForm*>(&main))->text(QAccessible::Name), "Ferrix 1.0");
+}
+
+TEST(Accessibility, NoControlOfTheMainWindowIsNameless)
+{
+    FormsFixture forms;
+    std::vector<QAccessibleInterface*> all;
+    CollectDescendants(Accessible(static_cast<TForm*>(&forms.Main())), all);
+    int controls = 0;
+    for (QAccessibleInterface* item : all) {
+        const QAccessible::Role role = item->role();
+        if (role != QAccessible::Button && role != QAccessible::CheckBox && role != QAccessible::EditableText)
+            continue;
+        ++controls;
+        EXPECT_FALSE(item->text(QAccessible::Name).trimmed().isEmpty())
+            << item->object()->objectName().toStdString() << " has no accessible name";
+    }
+    EXPECT_EQ(controls, 10) << "two fields and their Choose buttons, four check boxes, the copy and homepage buttons";
+}
+
+TEST(Accessibility, FieldsAreLabelledByTheirLabels)
+{
+    FormsFixture forms;
+    TFormMain& main = forms.Main();
+    for (auto [field, label] : {std::pair{main.Edit1, main.Label1}, std::pair{main.Edit2, main.Label2}}) {
+        const auto labels = Accessible(field)->relations(QAccessible::Label);
+        ASSERT_FALSE(labels.empty()) << field->Name();
+        EXPECT_EQ(labels.front().first->object(), WidgetOf(*label)) << field->Name();
+    }
+}
+
+TEST(Accessibility, FocusMovesThroughTheControlsInTheLayoutsOrder)
+{
+    FormsFixture forms;
+    TFormMain& main = forms.Main();
+    ASSERT_TRUE(test::WaitActive(main));
+    QStringList announced;
+    for (int i = 0; i < 7; ++i) {
+        QAccessibleInterface* focused = Accessible(QApplication::focusWidget());
+        EXPECT_TRUE(focused->state().focused) << focused->text(QAccessible::Name).toStdString();
+        announced << focused->text(QAccessible::Name);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(announced, (QStringList{"Source directory", "Target directory", "Skip existing files", "Beep when ready",
+                                      "Include subdirectories", "Log errors to file", "Copy source to target"}));
+}
+
+TEST(Accessibility, ProgressAndStatusTextsAreReadable)
+{
+    FormsFixture forms;
+    TFormMain& main = forms.Main();
+    EXPECT_EQ(Accessible(main.StatusBar1)->role(), QAccessible::StatusBar);
+    EXPECT_EQ(AccessibleName(main.StatusBar1), CreditLine);
+    EXPECT_EQ(Accessible(main.Label3)->role(), QAccessible::StaticText);
+
+    main.Label3->SetCaption("20 of 35 files");
+    main.StatusBar1->SetSimpleText("Copying files...");
+    EXPECT_EQ(AccessibleName(main.Label3), "20 of 35 files");
+    EXPECT_EQ(AccessibleName(main.StatusBar1), "Copying files...");
+}
+
+TEST(Accessibility, TheLogWindowsTextIsReadable)
+{
+    FormsFixture forms;
+    TMemo* memo = forms.Log().Memo1;
+    memo->AddLine("first line");
+    memo->AddLine("second line");
+    QAccessibleInterface* area = Accessible(memo);
+    EXPECT_EQ(area->role(), QAccessible::EditableText);
+    EXPECT_EQ(area->text(QAccessible::Name), "Log");
+    EXPECT_TRUE(area->state().readOnly);
+    EXPECT_TRUE(area->state().multiLine);
+    QAccessibleTextInterface* text = area->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(0, text->characterCount()), "first line\nsecond line");
+    EXPECT_EQ(Accessible(static_cast<TForm*>(&forms.Log()))->text(QAccessible::Name), "Log");
+}
+
+}  // namespace
+}  // namespace ferrix

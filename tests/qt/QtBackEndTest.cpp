@@ -1,0 +1,66 @@
+// What the Qt back end does in its own way, checked against what Qt itself would do.
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "FormTesting.h"
+#include "ui/qt/QtNative.h"
+
+namespace ferrix {
+namespace {
+
+// The progress label sizes itself to its text exactly as the label's own
+// adjustSize would, for every kind of text it may show.
+TEST(QtBackEnd, AutoSizedLabelsFitTheirTextAsAdjustSizeDoes)
+{
+    test::FormsFixture forms;
+    QWidget* window = WidgetOf(forms.Main());
+    QLabel plain(window);
+    QLabel framed(window);
+    framed.setFrameStyle(QFrame::Box);
+    framed.setMargin(3);
+    const QString texts[] = {"Progress: 0 / 25", "Progress: 11 / 111", "Progress: 1 / 200000",
+                             "Progress: 199991 / 200000", "AVAVAV Wo ffi", "\u00c4\u00d6\u00dc \u05d0\u05d1\u05d2",
+                             "<b>bold</b>", "two\nlines", "a\ttab", ""};
+    for (QLabel* label : {static_cast<QLabel*>(WidgetOf(*forms.Main().Label3)), &plain, &framed}) {
+        for (const QString& text : texts) {
+            SetLabelText(label, text, true);
+            const QSize fitted = label->size();
+            label->adjustSize();
+            EXPECT_EQ(fitted, label->size()) << text.toStdString();
+        }
+    }
+}
+
+// Lines added while the log window is hidden are laid out only when it is shown:
+// it must then look exactly as if each had been laid out when it was added.
+TEST(QtBackEnd, MemoLinesAddedWhileHiddenShowAsUsual)
+{
+    TFormLog deferred(nullptr), direct(nullptr);
+    auto* directEditor = static_cast<QPlainTextEdit*>(WidgetOf(*direct.Memo1));
+    for (int i = 0; i < 300; ++i) {
+        const QString line = QStringLiteral("12/15/26 14:10:21 File /tmp/target/folder%1/%2 exists. Skipping.")
+                                 .arg(i % 7)
+                                 .arg(QString(i % 13 * 9, QChar('x')));
+        deferred.Memo1->AddLine(line.toStdString());
+        directEditor->appendPlainText(line);
+    }
+    for (TFormLog* log : {&deferred, &direct}) {
+        log->Show();
+        ASSERT_TRUE(test::WaitShown(*log));
+    }
+    auto* deferredEditor = static_cast<QPlainTextEdit*>(WidgetOf(*deferred.Memo1));
+    for (int value : {0, 150, 100000}) {  // top, middle, bottom
+        deferredEditor->verticalScrollBar()->setValue(value);
+        directEditor->verticalScrollBar()->setValue(value);
+        EXPECT_EQ(deferredEditor->verticalScrollBar()->maximum(), directEditor->verticalScrollBar()->maximum());
+        EXPECT_EQ(deferredEditor->verticalScrollBar()->value(), directEditor->verticalScrollBar()->value());
+        EXPECT_EQ(deferredEditor->viewport()->grab().toImage(), directEditor->viewport()->grab().toImage())
+            << "scrolled to " << value;
+    }
+}
+
+}  // namespace
+}  // namespace ferrix

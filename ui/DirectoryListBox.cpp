@@ -1,0 +1,169 @@
+#include "ui/DirectoryListBox.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "system/DirSearch.h"
+#include "system/Errors.h"
+#include "ui/Application.h"
+
+namespace ferrix {
+
+namespace {
+
+std::string CannotOpen(const std::string& dir, const char* reason)
+{
+    return "Cannot open directory \"" + dir + "\": " + reason;
+}
+
+// `path` made absolute and written as the system writes a current directory: no ".",
+// "..", doubled or trailing "/". Throws Error for an empty path.
+std::string Normalised(const std::string& path)
+{
+    if (path.empty())
+        throw Error(CannotOpen(path, std::strerror(ENOENT)));
+    std::filesystem::path full(path);
+    if (full.is_relative())
+        full = std::filesystem::path(ProcessDirectory()) / full;
+    std::string normal = full.lexically_normal().string();
+    while (normal.size() > 1 && normal.back() == '/')
+        normal.pop_back();
+    return normal;
+}
+
+// Orders names as a person looks for them: letter case aside, then byte by byte.
+bool NameBefore(const std::string& a, const std::string& b)
+{
+    const auto fold = [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
+    };
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i)
+        if (fold(a[i]) != fold(b[i]))
+            return fold(a[i]) < fold(b[i]);
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+// The names of the subdirectories of `dir`, sorted. Throws Error naming the directory
+// and the system's reason when it cannot be read; nothing stays open then.
+std::vector<std::string> Subdirectories(const std::string& dir)
+{
+    DirSearch search;
+    if (!search.Open(dir))
+        throw Error(CannotOpen(dir, std::strerror(errno)));
+    std::vector<std::string> names;
+    DirEntry entry;
+    while (search.Next(entry))
+        if (entry.IsDirectory() && entry.name != "." && entry.name != "..")
+            names.emplace_back(entry.name);
+    if (const int error = search.Error())
+        throw Error(CannotOpen(dir, std::strerror(error)));
+    std::sort(names.begin(), names.end(), NameBefore);
+    return names;
+}
+
+// The directories from below `root` down to `dir`, each as its full path.
+std::vector<std::string> PathsBelow(const std::string& root, const std::string& dir)
+{
+    std::vector<std::string> paths;
+    if (dir.size() <= root.size())
+        return paths;
+    for (std::size_t start = root == "/" ? 1 : root.size() + 1; start <= dir.size();) {
+        std::size_t end = dir.find('/', start);
+        if (end == std::string::npos)
+            end = dir.size();
+        paths.push_back(dir.substr(0, end));
+        start = end + 1;
+    }
+    return paths;
+}
+
+}  // namespace
+
+TDirectoryListBox::TDirectoryListBox(TForm& form, const ControlSpec& spec, TControl* parent)
+    : TControl(form, spec, parent), drives_(MountedDrives())
+{
+    for (const std::string& start : {ProcessDirectory(), std::string("/")}) {
+        try {
+            SetDirectory(start);
+            return;
+        } catch (const Error&) {
+            // an unreadable current directory: the root then, else an empty list
+        }
+    }
+}
+
+void TDirectoryListBox::Created() { ShowEntries(); }
+
+void TDirectoryListBox::SetDirectory(const std::string& path)
+{
+    const std::string dir = Normalised(path);
+    std::vector<std::string> subdirectories = Subdirectories(dir);
+    const bool changed = dir != directory_;
+    directory_ = dir;
+    subdirectories_ = std::move(subdirectories);
+    drive_ = DriveRootOf(drives_, dir);
+    lastShown_[drive_] = dir;
+    Fill();
+    if (changed && OnChange)
+        OnChange(this);  // not caught here: an error goes to whoever set the directory
+}
+
+void TDirectoryListBox::SetDrives(std::vector<ferrix::Drive> drives)
+{
+    drives_ = std::move(drives);
+    if (directory_.empty())
+        return;
+    drive_ = DriveRootOf(drives_, directory_);
+    lastShown_[drive_] = directory_;
+    Fill();
+}
+
+void TDirectoryListBox::SetDrive(const std::string& root)
+{
+    if (root.empty() || root[0] != '/')
+        throw Error("There is no drive \"" + root + "\": a drive is named by an absolute path.");
+    const std::string drive = DriveRootOf(drives_, Normalised(root));
+    if (drive == drive_)
+        return;
+    if (const auto last = lastShown_.find(drive); last != lastShown_.end()) {
+        try {
+            SetDirectory(last->second);
+            return;
+        } catch (const Error&) {
+            // gone since it was shown: the drive's root then
+        }
+    }
+    SetDirectory(drive);
+}
+
+// The entries: the drive's root, the directories down to the current one, then its
+// subdirectories; the current directory's entry is the current row.
+void TDirectoryListBox::Fill()
+{
+    entries_.clear();
+    entries_.push_back({drive_, drive_, 0, true});
+    const std::vector<std::string> below = PathsBelow(drive_, directory_);
+    for (std::size_t i = 0; i < below.size(); ++i)
+        entries_.push_back({below[i], below[i].substr(below[i].rfind('/') + 1), static_cast<int>(i + 1), true});
+    currentRow_ = EntryCount() - 1;
+    const std::string prefix = directory_ == "/" ? directory_ : directory_ + "/";
+    for (const std::string& name : subdirectories_)
+        entries_.push_back({prefix + name, name, currentRow_ + 1, false});
+    if (HasNative())
+        ShowEntries();
+}
+
+void TDirectoryListBox::OpenEntry(int row)
+{
+    try {
+        SetDirectory(EntryAt(row).path);
+    } catch (const std::exception& error) {
+        TApplication::Instance()->ShowException(error);
+    }
+}
+
+}  // namespace ferrix

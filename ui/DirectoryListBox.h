@@ -1,0 +1,73 @@
+// The directory tree list: the root of its drive, each directory down to the current
+// one, then the current directory's subdirectories, indented as a tree. Opening an
+// entry (a double click, or Enter) makes its directory current.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "system/Drives.h"
+#include "ui/Component.h"
+
+namespace ferrix {
+
+class TDirectoryListBox : public TControl {
+public:
+    struct Entry {
+        std::string path;  // the directory's full path
+        std::string text;  // what the list shows: the drive's root, else the directory's name
+        int level;         // the depth in the tree: 0 for the drive's root
+        bool open;         // the root, an ancestor or the current directory itself
+    };
+
+    // Starts at the process's current directory (or "/" when that cannot be read).
+    TDirectoryListBox(TForm& form, const ControlSpec& spec, TControl* parent);
+
+    // The current directory, as the system writes a process's current directory:
+    // a full path without a trailing separator, except for a root.
+    const std::string& Directory() const { return directory_; }
+    // Makes `path` the current directory and shows it. Throws Error, naming the
+    // directory and the system's reason, when it cannot be read; the list is unchanged then.
+    void SetDirectory(const std::string& path);
+
+    // The root of the drive that holds the current directory.
+    const std::string& Drive() const { return drive_; }
+    // Moves to the directory last shown on the drive with the root `root` (its root
+    // the first time). Does nothing when that drive is already the list's.
+    void SetDrive(const std::string& root);
+    // Takes `drives` in place of the system's.
+    void SetDrives(std::vector<ferrix::Drive> drives);
+
+    int EntryCount() const { return static_cast<int>(entries_.size()); }
+    const Entry& EntryAt(int row) const { return entries_.at(static_cast<std::size_t>(row)); }
+    // The row of the current directory's entry.
+    int CurrentDirectoryRow() const { return currentRow_; }
+    // The row the user has selected (the current directory's until the user moves).
+    int SelectedRow() const;
+
+    // Raised whenever the current directory changes, by the user or by the program,
+    // before the call that changed it returns.
+    TNotifyEvent OnChange;
+
+    // The back end: the user opened the entry at `row`. An error goes to the
+    // application's error box, and the list stays where it was.
+    void OpenEntry(int row);
+
+protected:
+    void Created() override;
+
+private:
+    void Fill();
+    void ShowEntries();  // the back end shows the entries, the current row selected
+
+    std::vector<ferrix::Drive> drives_;
+    std::string directory_;
+    std::string drive_;
+    std::vector<std::string> subdirectories_;       // of the current directory, sorted
+    std::map<std::string, std::string> lastShown_;  // drive root -> directory
+    std::vector<Entry> entries_;
+    int currentRow_ = -1;
+};
+
+}  // namespace ferrix

@@ -1,0 +1,300 @@
+// The standard controls on Qt: each control of a layout becomes the Qt widget of its kind.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+
+#include "ui/Buttons.h"
+#include "ui/DirectoryListBox.h"
+#include "ui/DriveComboBox.h"
+#include "ui/Edit.h"
+#include "ui/Form.h"
+#include "ui/Label.h"
+#include "ui/Memo.h"
+#include "ui/StatusBar.h"
+#include "ui/Timer.h"
+#include "ui/qt/QtNative.h"
+#include "ui/qt/QtWidgets.h"
+
+namespace ferrix {
+
+namespace {
+
+constexpr Qt::TextInteractionFlags kSelectable =
+    Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable;
+
+// Whether `label` shows `text` as one plain line with no frame, margin, indent,
+// picture, mnemonic or selection: the case that FitPlainText sizes.
+bool IsPlainLine(const QLabel* label, const QString& text)
+{
+    const bool plain = label->textFormat() == Qt::PlainText ||
+                       (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(text));
+    return plain && !text.isEmpty() && !label->wordWrap() && label->margin() == 0 && label->indent() <= 0 &&
+           label->frameWidth() == 0 && !label->buddy() && !(label->textInteractionFlags() & kSelectable) &&
+           !text.contains(u'\n') && !text.contains(u'\t');
+}
+
+// The size QLabel::adjustSize gives such a label, from one text layout instead of
+// the three that the label's own size hints make (a progress label is resized
+// every ten files of a copy run).
+QSize FitPlainText(const QLabel* label, const QString& text)
+{
+    const QMargins margins = label->contentsMargins();
+    const QSize extra(margins.left() + margins.right(), margins.top() + margins.bottom());
+    const int flags = QStyle::visualAlignment(label->layoutDirection(), label->alignment()) &
+                      ~(Qt::AlignVCenter | Qt::AlignHCenter);
+    const QRect bounds = label->fontMetrics().boundingRect(0, 0, 2000 - extra.width(), 2000, flags, text);
+    return (bounds.size() + extra).expandedTo(label->minimumSize());
+}
+
+template <class Widget>
+Widget* As(const TComponent& component)
+{
+    return static_cast<Widget*>(component.Native().object.data());
+}
+
+QWidget* ParentWidget(const TComponent& component)
+{
+    const auto* control = dynamic_cast<const TControl*>(&component);
+    return control && control->Parent() ? WidgetOf(*control->Parent()) : WidgetOf(component.Form());
+}
+
+// Connects the widget's click to the control's Click().
+template <class Widget>
+void BindClick(Widget* widget, TButtonControl& control, NativeComponent& native)
+{
+    native.connections.push_back(QObject::connect(widget, &QAbstractButton::clicked, [&control] { control.Click(); }));
+}
+
+QWidget* CreateButton(TButtonControl& control, const ControlSpec& spec, NativeComponent& native, QWidget* parent)
+{
+    auto* button = new QPushButton(ToQString(spec.caption), parent);
+    button->setDefault(spec.options & DefaultButton);
+    if (spec.options & BoldFont) {
+        QFont bold;
+        bold.setBold(true);
+        button->setFont(bold);
+    }
+    BindClick(button, control, native);
+    return button;
+}
+
+QWidget* CreateSpeedButton(TButtonControl& control, const ControlSpec& spec, NativeComponent& native,
+                           QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setText(ToQString(spec.caption));
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAutoRaise(spec.options & Flat);
+    BindClick(button, control, native);
+    return button;
+}
+
+QWidget* CreateCheckBox(TButtonControl& control, const ControlSpec& spec, NativeComponent& native, QWidget* parent)
+{
+    auto* box = new QCheckBox(ToQString(spec.caption), parent);
+    box->setChecked(spec.options & Checked);
+    BindClick(box, control, native);
+    return box;
+}
+
+QWidget* CreateEdit(const ControlSpec& spec, QWidget* parent)
+{
+    auto* edit = new QLineEdit(ToQString(spec.caption), parent);
+    edit->setReadOnly(spec.options & ReadOnly);
+    if (spec.options & ButtonFace) {
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+        edit->setPalette(palette);
+    }
+    return edit;
+}
+
+QWidget* CreateLabel(const ControlSpec& spec, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setGeometry(spec.bounds.left, spec.bounds.top, spec.bounds.width, spec.bounds.height);
+    SetLabelText(label, ToQString(spec.caption), spec.options & AutoSize);
+    return label;
+}
+
+// A status bar carries the size grip of a window that can be resized.
+QWidget* CreateStatusBar(const TComponent& component, QWidget* parent)
+{
+    auto* bar = new QStatusBar(parent);
+    bar->setSizeGripEnabled(component.Form().Layout().border == BorderStyle::Sizeable);
+    return bar;
+}
+
+QWidget* CreatePanel(QWidget* parent)
+{
+    auto* panel = new QFrame(parent);
+    panel->setFrameShape(QFrame::NoFrame);
+    return panel;
+}
+
+QObject* CreateTimer(TTimer& timer, const ControlSpec& spec, NativeComponent& native, QWidget* parent)
+{
+    auto* qtimer = new QTimer(parent);
+    qtimer->setInterval(spec.interval);
+    native.connections.push_back(QObject::connect(qtimer, &QTimer::timeout, [&timer] { Raise(timer.OnTimer, &timer); }));
+    if (spec.options & Enabled)
+        qtimer->start();
+    return qtimer;
+}
+
+QWidget* CreateWidget(TComponent& component, const ControlSpec& spec, NativeComponent& native, QWidget* parent)
+{
+    switch (spec.kind) {
+    case ControlKind::Label: return CreateLabel(spec, parent);
+    case ControlKind::Edit: return CreateEdit(spec, parent);
+    case ControlKind::Button: return CreateButton(static_cast<TButtonControl&>(component), spec, native, parent);
+    case ControlKind::SpeedButton:
+        return CreateSpeedButton(static_cast<TButtonControl&>(component), spec, native, parent);
+    case ControlKind::CheckBox: return CreateCheckBox(static_cast<TButtonControl&>(component), spec, native, parent);
+    case ControlKind::GroupBox: return new QGroupBox(ToQString(spec.caption), parent);
+    case ControlKind::Panel: return CreatePanel(parent);
+    case ControlKind::StatusBar: return CreateStatusBar(component, parent);
+    case ControlKind::Memo: return CreateMemoWidget(static_cast<TMemo&>(component), parent);
+    case ControlKind::DriveComboBox:
+        return CreateDriveComboWidget(static_cast<TDriveComboBox&>(component), native, parent);
+    case ControlKind::DirectoryListBox:
+        return CreateDirectoryListWidget(static_cast<TDirectoryListBox&>(component), native, parent);
+    case ControlKind::Timer: break;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void SetLabelText(QLabel* label, const QString& text, bool autoSize)
+{
+    label->setText(text);
+    if (!autoSize)
+        return;
+    label->ensurePolished();
+    if (IsPlainLine(label, text))
+        label->resize(FitPlainText(label, text));
+    else
+        label->adjustSize();
+}
+
+QString ToQString(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+
+std::string ToUtf8(const QString& text) { return text.toStdString(); }
+
+NativeComponent::~NativeComponent()
+{
+    for (const QMetaObject::Connection& connection : connections)
+        QObject::disconnect(connection);
+}
+
+void NativeDelete::operator()(NativeComponent* native) const noexcept { delete native; }
+
+NativePtr<NativeComponent> CreateNativeComponent(TComponent& component, const ControlSpec& spec)
+{
+    NativePtr<NativeComponent> native(new NativeComponent);
+    QWidget* parent = ParentWidget(component);
+    if (spec.kind == ControlKind::Timer) {
+        native->object = CreateTimer(static_cast<TTimer&>(component), spec, *native, parent);
+        native->object->setObjectName(spec.name);
+        return native;
+    }
+    QWidget* widget = CreateWidget(component, spec, *native, parent);
+    native->object = widget;
+    widget->setObjectName(spec.name);
+    if (spec.align == Align::None && spec.kind != ControlKind::Label)
+        widget->setGeometry(spec.bounds.left, spec.bounds.top, spec.bounds.width, spec.bounds.height);
+    if (*spec.hint)
+        widget->setToolTip(ToQString(spec.hint));
+    if (*spec.accessibleName)
+        widget->setAccessibleName(ToQString(spec.accessibleName));
+    return native;
+}
+
+QObject* ObjectOf(const TComponent& component) { return component.Native().object.data(); }
+
+QWidget* WidgetOf(const TControl& control) { return As<QWidget>(control); }
+
+Rect TControl::Bounds() const
+{
+    const QRect r = WidgetOf(*this)->geometry();
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+void TControl::SetBounds(const Rect& bounds)
+{
+    WidgetOf(*this)->setGeometry(bounds.left, bounds.top, bounds.width, bounds.height);
+}
+
+// A group box's children fill what its frame and title leave, less a small margin.
+Rect TControl::ClientRect() const
+{
+    const QWidget* widget = WidgetOf(*this);
+    QRect r = widget->contentsRect();
+    if (qobject_cast<const QGroupBox*>(widget))
+        r.adjust(2, 2, -2, -2);
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+bool TControl::Enabled() const { return WidgetOf(*this)->isEnabled(); }
+
+void TControl::SetEnabled(bool enabled) { WidgetOf(*this)->setEnabled(enabled); }
+
+bool TControl::Visible() const { return WidgetOf(*this)->isVisible(); }
+
+bool TControl::Focused() const { return WidgetOf(*this)->hasFocus(); }
+
+void TControl::SetFocus() { WidgetOf(*this)->setFocus(); }
+
+std::string TLabel::Caption() const { return ToUtf8(As<QLabel>(*this)->text()); }
+
+void TLabel::SetCaption(const std::string& caption)
+{
+    SetLabelText(As<QLabel>(*this), ToQString(caption), Spec().options & AutoSize);
+}
+
+std::string TEdit::Text() const
+{
+    const QString shown = As<QLineEdit>(*this)->text();
+    return shown == ToQString(bytes_) ? bytes_ : ToUtf8(shown);
+}
+
+void TEdit::SetText(const std::string& text)
+{
+    bytes_ = text;
+    As<QLineEdit>(*this)->setText(ToQString(text));
+}
+
+std::string TButtonControl::Caption() const { return ToUtf8(As<QAbstractButton>(*this)->text()); }
+
+bool TCheckBox::Checked() const { return As<QCheckBox>(*this)->isChecked(); }
+
+void TCheckBox::SetChecked(bool checked) { As<QCheckBox>(*this)->setChecked(checked); }
+
+std::string TStatusBar::SimpleText() const { return ToUtf8(As<QStatusBar>(*this)->currentMessage()); }
+
+void TStatusBar::SetSimpleText(const std::string& text) { As<QStatusBar>(*this)->showMessage(ToQString(text)); }
+
+int TTimer::Interval() const { return As<QTimer>(*this)->interval(); }
+
+void TTimer::SetInterval(int milliseconds) { As<QTimer>(*this)->setInterval(milliseconds); }
+
+bool TTimer::Enabled() const { return As<QTimer>(*this)->isActive(); }
+
+void TTimer::SetEnabled(bool enabled)
+{
+    if (enabled)
+        As<QTimer>(*this)->start();
+    else
+        As<QTimer>(*this)->stop();
+}
+
+}  // namespace ferrix

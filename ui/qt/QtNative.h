@@ -1,0 +1,58 @@
+// The Qt back end's native objects, and the way from a face object to its widget
+// (for the back end itself and for tests that look at what Qt shows).
+#pragma once
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/Native.h"
+
+namespace ferrix {
+
+class TComponent;
+class TControl;
+class TForm;
+class FormWindow;
+
+// Program text (UTF-8 bytes) as Qt shows it, and back.
+QString ToQString(std::string_view utf8);
+std::string ToUtf8(const QString& text);
+
+struct NativeComponent {
+    QPointer<QObject> object;  // the widget or timer; the form's window owns it
+    std::vector<QMetaObject::Connection> connections;
+
+    NativeComponent() = default;
+    NativeComponent(const NativeComponent&) = delete;
+    NativeComponent& operator=(const NativeComponent&) = delete;
+    ~NativeComponent();
+};
+
+struct NativeForm {
+    std::unique_ptr<FormWindow> window;
+};
+
+// The widget behind a control or a form; the timer behind a timer.
+QWidget* WidgetOf(const TControl& control);
+QWidget* WidgetOf(const TForm& form);
+QObject* ObjectOf(const TComponent& component);
+// The form whose window `window` is; nullptr for any other widget.
+TForm* FormOfWindow(const QWidget* window);
+
+// The program's dialog font: the layout's family (or its metric twin) at its pixel height.
+QFont DialogFont(const char* family, int pixelHeight);
+
+// Shows `text` in `label`; an auto-sized label takes exactly the size that
+// QLabel::adjustSize would give it.
+void SetLabelText(QLabel* label, const QString& text, bool autoSize);
+
+}  // namespace ferrix

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Drives.h"
+#include "system/Drives.h"
 
 namespace ferrix {
 

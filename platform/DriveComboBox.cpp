@@ -11,7 +11,7 @@ namespace {
 QString EntryText(const ferrix::Drive& drive)
 {
     const QString root = ToDisplay(drive.root);
-    return drive.name.isEmpty() ? root : root + "  [" + drive.name + "]";
+    return drive.label.empty() ? root : root + "  [" + ToDisplay(drive.label) + "]";
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Drives.h"
+#include "system/Drives.h"
 
 namespace ferrix {
 

@@ -5,9 +5,11 @@
 #include "app/TFormMain.h"
 #include "log/TFormLog.h"
 #include "platform/Application.h"
+#include "system/Process.h"
 
 int main(int argc, char** argv)
 {
+    ferrix::RaiseOpenFileLimit();
     ferrix::TApplication application(argc, argv);
     // Who the program is to the desktop: the window class, the desktop entry it
     // belongs to (its icon and name in the task switcher), its version.

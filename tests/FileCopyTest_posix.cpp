@@ -32,8 +32,9 @@ TEST(FileCopy, ByteExactNames)
     TempDir tmp;
     const std::string name = "caf\xe9 \x1b-\n.txt";  // Latin-1 byte, ESC, newline
     WriteFile(tmp / ("src/" + name), "latin");
-    FileCopier copier;
-    EXPECT_EQ(copier.Copy(tmp / ("src/" + name), tmp / ("dst/" + name), true), 0);
+    test::MakeDirs(tmp / "dst");
+    FileCopier copier(tmp / "dst");
+    EXPECT_EQ(copier.Copy(tmp / ("src/" + name), name, true), 0);
     EXPECT_EQ(ReadFile(tmp / ("dst/" + name)), "latin");
 }
 
@@ -41,9 +42,10 @@ TEST(FileCopy, FlushReachesEveryTargetFileSystem)
 {
     TempDir tmp;
     WriteFile(tmp / "src/a", "a");
-    FileCopier copier;
+    test::MakeDirs(tmp / "dst");
+    FileCopier copier(tmp / "dst");
     EXPECT_EQ(copier.Flush(), 0) << "nothing copied yet";
-    ASSERT_EQ(copier.Copy(tmp / "src/a", tmp / "dst/a", true), 0);
+    ASSERT_EQ(copier.Copy(tmp / "src/a", "a", true), 0);
     EXPECT_EQ(copier.Flush(), 0);
 }
 
@@ -54,9 +56,10 @@ TEST(FileCopy, RefusesTheSameFileReachedByLinks)
     ASSERT_EQ(link((tmp / "src/a").c_str(), (tmp / "src/hardlink").c_str()), 0);
     ASSERT_EQ(symlink((tmp / "src").c_str(), (tmp / "viasymlink").c_str()), 0);
 
-    FileCopier copier;
-    EXPECT_EQ(copier.Copy(tmp / "src/a", tmp / "src/hardlink", true), EINVAL) << "same file by a hard link";
-    EXPECT_EQ(copier.Copy(tmp / "src/a", tmp / "viasymlink/a", true), EINVAL) << "same file by a linked directory";
+    FileCopier copier(tmp / "src");
+    EXPECT_EQ(copier.Copy(tmp / "src/a", "hardlink", true), EINVAL) << "same file by a hard link";
+    FileCopier viaLink(tmp / "viasymlink");
+    EXPECT_EQ(viaLink.Copy(tmp / "src/a", "a", true), EINVAL) << "same file by a linked directory";
     EXPECT_EQ(ReadFile(tmp / "src/a"), "source");
     EXPECT_EQ(TreeListing(tmp / "src"), (std::vector<std::string>{"a", "hardlink"}));
 }
@@ -66,10 +69,10 @@ TEST(FileCopy, SpecialFilesAreNeverRead)
     TempDir tmp;
     test::MakeDirs(tmp / "src");
     ASSERT_EQ(mkfifo((tmp / "src/pipe").c_str(), 0644), 0);
-    FileCopier copier;
+    FileCopier copier(tmp / "dst");
     // Listed as a plain file (the listing may be stale): the open must not block.
-    EXPECT_EQ(copier.Copy(tmp / "src/pipe", tmp / "dst/pipe", true, EntryKind::Regular), EINVAL);
-    EXPECT_EQ(copier.Copy(tmp / "src/pipe", tmp / "dst/pipe", true, EntryKind::Special), EINVAL);
+    EXPECT_EQ(copier.Copy(tmp / "src/pipe", "pipe", true, EntryKind::Regular), EINVAL);
+    EXPECT_EQ(copier.Copy(tmp / "src/pipe", "pipe", true, EntryKind::Special), EINVAL);
     EXPECT_FALSE(Exists(tmp / "dst/pipe"));
 }
 
@@ -80,8 +83,8 @@ TEST(FileCopy, LinksInTheTargetAreReplacedNotWrittenThrough)
     WriteFile(tmp / "elsewhere", "precious");
     test::MakeDirs(tmp / "dst");
     ASSERT_EQ(symlink((tmp / "elsewhere").c_str(), (tmp / "dst/a").c_str()), 0);
-    FileCopier copier;
-    ASSERT_EQ(copier.Copy(tmp / "src/a", tmp / "dst/a", true), 0);
+    FileCopier copier(tmp / "dst");
+    ASSERT_EQ(copier.Copy(tmp / "src/a", "a", true), 0);
     EXPECT_EQ(ReadFile(tmp / "elsewhere"), "precious");
     struct stat st;
     ASSERT_EQ(lstat((tmp / "dst/a").c_str(), &st), 0);
@@ -102,8 +105,9 @@ TEST(FileCopy, SparseFilesKeepTheirHoles)
     }
     if (Stat(path).st_blocks * 512 >= Stat(path).st_size)
         GTEST_SKIP() << "this file system does not keep holes";
-    FileCopier copier;
-    ASSERT_EQ(copier.Copy(path, tmp / "dst/sparse", true), 0);
+    test::MakeDirs(tmp / "dst");
+    FileCopier copier(tmp / "dst");
+    ASSERT_EQ(copier.Copy(path, "sparse", true), 0);
     const struct stat st = Stat(tmp / "dst/sparse");
     EXPECT_EQ(st.st_size, (64 << 20) + 4);
     EXPECT_LT(st.st_blocks * 512, 1 << 20) << "the hole was written out";
@@ -126,9 +130,9 @@ TEST(FileCopy, FailureHalfWayKeepsTheOldTarget)
     limited.rlim_cur = 64 * 1024;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
 
-    FileCopier copier;
-    const int error = copier.Copy(tmp / "src/big", tmp / "dst/big", true);
-    const int errorNew = copier.Copy(tmp / "src/big", tmp / "dst/new", true);
+    FileCopier copier(tmp / "dst");
+    const int error = copier.Copy(tmp / "src/big", "big", true);
+    const int errorNew = copier.Copy(tmp / "src/big", "new", true);
 
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, oldHandler);

@@ -39,10 +39,13 @@ std::vector<std::string> FaultEnvironment(const std::string& fault)
             std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"};
 }
 
+// Copies `from` to `to` in a child, `to` taken as a name in its directory.
 ChildResult ChildCopy(const std::string& from, const std::string& to, const std::string& fault = {},
                       long fileSizeLimit = 0)
 {
-    return RunChild({FERRIX_COPY_CHILD, from, to}, FaultEnvironment(fault), fileSizeLimit);
+    const std::size_t slash = to.rfind('/');
+    return RunChild({FERRIX_COPY_CHILD, from, to.substr(0, slash), to.substr(slash + 1)}, FaultEnvironment(fault),
+                    fileSizeLimit);
 }
 
 struct ChildFault {
@@ -109,6 +112,7 @@ TEST(CopierFault, FlushReportsEio)
 {
     TempDir tmp;
     WriteFile(tmp / "src/data", "data");
+    MakeDirs(tmp / "dst");
     const ChildResult result = ChildCopy(tmp / "src/data", tmp / "dst/data", "syncfs-eio");
     EXPECT_EQ(result.output, "copy=0 flush=5\n");
     EXPECT_EQ(ReadFile(tmp / "dst/data"), "data");
@@ -134,8 +138,8 @@ TEST(CopierFault, SparseGiantFitsIntoASmallDisk)
         ASSERT_EQ(close(fd), 0);
     }
 
-    FileCopier copier;
-    ASSERT_EQ(copier.Copy(tmp / "src/sparse", tmp / "dst/sparse", true), 0);
+    FileCopier copier(tmp / "dst");
+    ASSERT_EQ(copier.Copy(tmp / "src/sparse", "sparse", true), 0);
     struct stat st;
     ASSERT_EQ(stat((tmp / "dst/sparse").c_str(), &st), 0);
     EXPECT_EQ(st.st_size, size);

@@ -90,8 +90,8 @@ TEST_F(FaultRun, SkipExistingNeverReplacesATargetEvenOneThatAppearsLate)
     // A target that appears between the test for it and the copy: the copy
     // publishes without replacing.
     WriteFile(target + "/late", "late");
-    FileCopier copier;
-    EXPECT_EQ(copier.Copy(source + "/a", target + "/late", /*replace=*/false), EEXIST);
+    FileCopier copier(target);
+    EXPECT_EQ(copier.Copy(source + "/a", "late", /*replace=*/false), EEXIST);
     EXPECT_EQ(ReadFile(target + "/late"), "late");
     EXPECT_EQ(Temporaries(target), std::vector<std::string>{});
 }
@@ -203,12 +203,12 @@ TEST_F(FaultRun, FatTargetTakesTheDataAndRefusesInvalidNames)
     ExpectSound(log, files, {"a:b", "what?", "star*"});
 
     WriteFile(source + "/keep", "new");
-    FileCopier copier;
-    ASSERT_EQ(copier.Copy(source + "/data.bin", target + "/keep", true), 0);  // FAT takes no mode
+    FileCopier copier(target);
+    ASSERT_EQ(copier.Copy(source + "/data.bin", "keep", true), 0);  // FAT takes no mode
     const std::string old = ReadFile(target + "/keep");
-    EXPECT_EQ(copier.Copy(source + "/keep", target + "/keep", /*replace=*/false), EEXIST);
+    EXPECT_EQ(copier.Copy(source + "/keep", "keep", /*replace=*/false), EEXIST);
     EXPECT_EQ(ReadFile(target + "/keep"), old);
-    EXPECT_EQ(copier.Copy(source + "/keep", target + "/keep", /*replace=*/true), 0);
+    EXPECT_EQ(copier.Copy(source + "/keep", "keep", /*replace=*/true), 0);
     EXPECT_EQ(ReadFile(target + "/keep"), "new");
     EXPECT_EQ(Temporaries(target), std::vector<std::string>{});
 }

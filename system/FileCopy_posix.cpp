@@ -217,7 +217,11 @@ int FileCopier::Impl::Walk(const std::string& relative, const std::string* sourc
     std::size_t level = ends.size();
     while (level > 0 && (noOpenat2 || !checked.contains(relative.substr(0, ends[level - 1]))))
         --level;
-    Fd dir(level == 0 ? fcntl(root.Get(), F_DUPFD_CLOEXEC, 0) : OpenBeneath(relative.substr(0, ends[level - 1])));
+    Fd dir(level == 0 ? -1 : OpenBeneath(relative.substr(0, ends[level - 1])));
+    if (dir.Get() < 0 && (level == 0 || errno == ENOENT)) {  // removed since it was checked: from the root then
+        level = 0;
+        dir.Reset(fcntl(root.Get(), F_DUPFD_CLOEXEC, 0));
+    }
     for (; dir.Get() >= 0 && level < ends.size(); ++level) {
         const std::size_t begin = level == 0 ? 0 : ends[level - 1] + 1;
         const std::string name = relative.substr(begin, ends[level] - begin);

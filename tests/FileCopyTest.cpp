@@ -1,13 +1,16 @@
 #include <cerrno>
+#include <memory>
 #include <gtest/gtest.h>
 
 #include "TempTree.h"
+#include "copy/ListFiles.h"
 #include "system/FileCopy.h"
 
 namespace ferrix {
 namespace {
 
 using test::Exists;
+using test::Join;
 using test::ReadFile;
 using test::TempDir;
 using test::TreeListing;
@@ -72,6 +75,60 @@ TEST(FileCopy, RefusesTargetsThatMustNotBeReplaced)
     EXPECT_EQ(ReadFile(tmp / "src/a"), "source");
     EXPECT_EQ(TreeListing(tmp / "src"), std::vector<std::string>{"a"});
     EXPECT_EQ(TreeListing(tmp / "dst"), (std::vector<std::string>{"dir/", "readonly"}));
+}
+
+// A copier guarding the run's source `source`, as listed now, into `target`.
+std::unique_ptr<FileCopier> GuardedCopier(const std::string& source, const std::string& target)
+{
+    FileList list;
+    ListFiles(list, source, "*.*", true);
+    auto copier = std::make_unique<FileCopier>(target);
+    copier->ProtectSource(source, list.Directories());
+    return copier;
+}
+
+// The source inside the target: a copy whose way below the target leads into the
+// source is refused, so that no source file is replaced before it is copied and no
+// folder appears in the source; the rest is copied.
+TEST(FileCopy, NeverWritesIntoTheSourceBelowTheTarget)
+{
+    TempDir tmp;
+    const std::string target = tmp / "backup";
+    const std::string source = tmp / "backup/photos";
+    WriteFile(Join(source, "holiday.jpg"), "the only copy");
+    WriteFile(Join(source, "photos/holiday.jpg"), "inner");
+    WriteFile(Join(source, "photos/sub/x"), "x");
+    const auto copier = GuardedCopier(source, target);
+    EXPECT_EQ(copier->Copy(Join(source, "photos/holiday.jpg"), Join("photos", "holiday.jpg"), true), EINVAL);
+    EXPECT_EQ(copier->Copy(Join(source, "photos/sub/x"), Join("photos", "sub/x"), true), EINVAL);
+    EXPECT_EQ(copier->Copy(Join(source, "holiday.jpg"), "holiday.jpg", true), 0);
+    EXPECT_EQ(ReadFile(Join(source, "holiday.jpg")), "the only copy");
+    EXPECT_EQ(ReadFile(Join(target, "holiday.jpg")), "the only copy");
+    EXPECT_FALSE(Exists(Join(source, "sub")));
+
+    // The target is the source's parent reached through the source itself.
+    const auto viaSource = GuardedCopier(source, Join(source, ".."));
+    EXPECT_EQ(viaSource->Copy(Join(source, "photos/holiday.jpg"), Join("photos", "holiday.jpg"), true), EINVAL);
+    EXPECT_EQ(ReadFile(Join(source, "holiday.jpg")), "the only copy");
+}
+
+// A target inside the source is no source folder of its own: run after run, the
+// copies of the earlier runs are copied and replaced like any file.
+TEST(FileCopy, TargetInsideTheSourceTakesCopiesRunAfterRun)
+{
+    TempDir tmp;
+    const std::string source = tmp / "data";
+    const std::string target = tmp / "data/backup";
+    WriteFile(Join(source, "a"), "a");
+    test::MakeDirs(target);
+    EXPECT_EQ(GuardedCopier(source, target)->Copy(Join(source, "a"), "a", true), 0);
+    const auto second = GuardedCopier(source, target);
+    EXPECT_EQ(second->Copy(Join(target, "a"), Join("backup", "a"), true), 0);
+    EXPECT_EQ(second->Copy(Join(source, "a"), "a", true), 0);
+    EXPECT_EQ(TreeListing(target), (std::vector<std::string>{"a", "backup/", "backup/a"}));
+    EXPECT_EQ(GuardedCopier(source, source)->Copy(Join(source, "a"), Join("x", "a"), true), EINVAL)
+        << "the source itself as the target";
+    EXPECT_FALSE(Exists(Join(source, "x")));
 }
 
 }  // namespace

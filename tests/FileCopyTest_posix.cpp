@@ -91,6 +91,80 @@ TEST(FileCopy, LinksInTheTargetAreReplacedNotWrittenThrough)
     EXPECT_TRUE(S_ISREG(st.st_mode));
 }
 
+// A link where a folder below the target is needed is never followed, whether it
+// leads out of the target or stays inside, was planted before the copy or swapped
+// in for a folder the copier has used: nothing outside the target changes, not even
+// by a folder made through the link, and the link itself stays.
+TEST(FileCopy, FoldersBelowTheTargetAreNeverReachedThroughLinks)
+{
+    TempDir tmp;
+    WriteFile(tmp / "src/x", "new");
+    WriteFile(tmp / "elsewhere/x", "precious");
+    test::MakeDirs(tmp / "dst/real");
+    ASSERT_EQ(symlink((tmp / "elsewhere").c_str(), (tmp / "dst/conf").c_str()), 0);
+    ASSERT_EQ(symlink("real", (tmp / "dst/inside").c_str()), 0);
+    FileCopier copier(tmp / "dst");
+    for (const char* relative : {"conf/x", "conf/new/x", "inside/x", "real/../conf/x"}) {
+        EXPECT_NE(copier.Copy(tmp / "src/x", relative, true), 0) << relative;
+        EXPECT_FALSE(copier.TargetFileExists(relative)) << relative;
+    }
+
+    ASSERT_EQ(copier.Copy(tmp / "src/x", "used/x", true), 0);
+    ASSERT_EQ(copier.Copy(tmp / "src/x", "other/x", true), 0);
+    ASSERT_EQ(rename((tmp / "dst/used").c_str(), (tmp / "moved").c_str()), 0);
+    ASSERT_EQ(symlink((tmp / "elsewhere").c_str(), (tmp / "dst/used").c_str()), 0);
+    EXPECT_NE(copier.Copy(tmp / "src/x", "used/y", true), 0) << "swapped in";
+
+    EXPECT_EQ(TreeListing(tmp / "elsewhere"), std::vector<std::string>{"x"});
+    EXPECT_EQ(ReadFile(tmp / "elsewhere/x"), "precious");
+    EXPECT_EQ(TreeListing(tmp / "dst/real"), std::vector<std::string>{});
+    struct stat st;
+    ASSERT_EQ(lstat((tmp / "dst/conf").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+// A folder that the copy makes has the permission bits of the source folder it
+// stands for, under the umask and without set-id bits, once the run ends: a copy
+// of a private folder is not readable by others. While the run fills a folder, it
+// is open to its owner, so that even a read-only folder's files arrive. A folder
+// that was there is left as it is.
+TEST(FileCopy, NewFoldersTakeTheirSourceFoldersPermissionBits)
+{
+    struct Case {
+        const char* dir;
+        mode_t mode;
+        mode_t expected;
+    } const cases[] = {
+        {"private", 0700, 0700}, {"group", 0750, 0750}, {"open", 0777, 0755},
+        {"readonly", 0555, 0555}, {"setgid", 02750, 0750},
+    };
+    TempDir tmp;
+    test::MakeDirs(tmp / "dst/existing");
+    test::SetMode(tmp / "dst/existing", 0777);
+    WriteFile(tmp / "src/existing/f", "f");
+    test::SetMode(tmp / "src/existing", 0700);
+    const mode_t saved = umask(022);
+    FileCopier copier(tmp / "dst");
+    EXPECT_EQ(copier.Copy(tmp / "src/existing/f", "existing/f", true), 0);
+    for (const Case& c : cases) {
+        const std::string dir = c.dir;
+        WriteFile(tmp / ("src/" + dir + "/inner/f"), "f");
+        test::SetMode(tmp / ("src/" + dir + "/inner"), c.mode);
+        test::SetMode(tmp / ("src/" + dir), c.mode);
+        EXPECT_EQ(copier.Copy(tmp / ("src/" + dir + "/inner/f"), dir + "/inner/f", true), 0) << dir;
+    }
+    EXPECT_EQ(copier.Flush(), 0);
+    umask(saved);
+
+    for (const Case& c : cases) {
+        const std::string dir = c.dir;
+        EXPECT_EQ(Stat(tmp / ("dst/" + dir)).st_mode & 07777, c.expected) << dir;
+        EXPECT_EQ(Stat(tmp / ("dst/" + dir + "/inner")).st_mode & 07777, c.expected) << dir << "/inner";
+        EXPECT_EQ(ReadFile(tmp / ("dst/" + dir + "/inner/f")), "f") << dir;
+    }
+    EXPECT_EQ(Stat(tmp / "dst/existing").st_mode & 07777, 0777u);
+}
+
 TEST(FileCopy, SparseFilesKeepTheirHoles)
 {
     TempDir tmp;

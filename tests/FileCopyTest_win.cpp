@@ -72,6 +72,29 @@ TEST(FileCopyWindows, RefusesTheSameFileByOtherNames)
     EXPECT_EQ(TreeListing(tmp / "src"), (std::vector<std::string>{"a.txt", "hardlink.txt"}));
 }
 
+// A directory link (or junction) where a folder below the target is needed is
+// refused, planted before the copy or below a folder already used; nothing
+// outside the target changes, not even by a folder made through the link.
+TEST(FileCopyWindows, LinksBelowTheTargetAreRefused)
+{
+    TempDir tmp;
+    WriteFile(tmp / "src/x", "new");
+    WriteFile(tmp / "elsewhere/x", "precious");
+    test::MakeDirs(tmp / "dst");
+    if (!CreateSymbolicLinkA((tmp / "dst/conf").c_str(), (tmp / "elsewhere").c_str(),
+                             SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
+        GTEST_SKIP() << "no directory link can be made here (error " << GetLastError() << ")";
+    FileCopier copier(tmp / "dst");
+    EXPECT_EQ(copier.Copy(tmp / "src/x", "conf\\x", true), ELOOP);
+    EXPECT_EQ(copier.Copy(tmp / "src/x", "conf\\new\\x", true), ELOOP);
+    EXPECT_EQ(copier.Copy(tmp / "src/x", "used\\x", true), 0);
+    ASSERT_TRUE(CreateSymbolicLinkA((tmp / "dst/used/inner").c_str(), (tmp / "elsewhere").c_str(),
+                                    SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE));
+    EXPECT_EQ(copier.Copy(tmp / "src/x", "used\\inner\\x", true), ELOOP);
+    EXPECT_EQ(ReadFile(tmp / "elsewhere/x"), "precious");
+    EXPECT_EQ(TreeListing(tmp / "elsewhere"), std::vector<std::string>{"x"});
+}
+
 // A copy keeps the read-only attribute, so the copy itself is then refused as a target.
 TEST(FileCopyWindows, ReadOnlySourceGivesAReadOnlyCopy)
 {

@@ -25,6 +25,18 @@ TEST(LogMessage, AddsTheLineToTheWindowAndTheFile)
               lines[0].toStdString() + "\r\n" + lines[1].toStdString() + "\r\n");
 }
 
+// The log window is read-only: it keeps no undo history, which would hold every
+// line a second time (and, at 100,000 lines under a tight memory limit, crash).
+TEST(LogMessage, TheLogWindowKeepsNoUndoHistory)
+{
+    FormsFixture forms;
+    forms.Main().CheckBox4->setChecked(false);
+    for (int i = 0; i < 50; ++i)
+        forms.Main().LogMessage("line " + std::to_string(i), false);
+    EXPECT_EQ(forms.LogTexts().size(), 50);
+    EXPECT_EQ(forms.Log().Memo1->document()->availableUndoSteps(), 0);
+}
+
 TEST(LogMessage, WithTheOptionOffTheFileIsLeftAlone)
 {
     FormsFixture forms;

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -186,6 +187,94 @@ TEST_F(FaultRun, LinkLoopsEndAndPlantedLinksAreReplaced)
     EXPECT_TRUE(S_ISREG(st.st_mode));
 }
 
+// The source inside the target, holding a folder named as the source itself:
+// "photos/photos/holiday.jpg" would land on "photos/holiday.jpg", the source's own
+// file, before that is copied, and "photos/photos/sub/x" would make a folder in the
+// source. Such files are logged as not copied and the source stays as it is,
+// whether the target is named directly or through a link.
+TEST_F(FaultRun, SourceInsideTheTargetIsNeverWritten)
+{
+    const std::string backup = tmp / "backup";
+    source = backup + "/photos";
+    const Files files = {{"holiday.jpg", "the only copy"}, {"photos/holiday.jpg", "inner"}, {"photos/sub/x", "x"}};
+    Plant(source, files);
+    const std::string linked = tmp / "link";
+    ASSERT_EQ(symlink(backup.c_str(), linked.c_str()), 0);
+    for (const std::string& way : {backup, linked}) {
+        target = way;
+        const QStringList log = Run();
+        EXPECT_EQ(log, QStringList({Q(CouldNotCopy("photos/sub/x")), Q(CouldNotCopy("photos/holiday.jpg")),
+                                    "1 of 3 files copied."}))
+            << way;
+        for (const auto& [relative, content] : files)
+            EXPECT_EQ(ReadFile(source + "/" + relative), content) << way;
+        EXPECT_FALSE(Exists(source + "/sub")) << way;
+        EXPECT_EQ(ReadFile(backup + "/holiday.jpg"), "the only copy") << way;
+    }
+}
+
+// A link in the target where the run needs a folder, planted before the run or
+// swapped in for a folder during it: the files below it are logged as not copied
+// and nothing outside the target changes. The target directory itself may be a
+// link: it is followed once, at the start.
+TEST_F(FaultRun, LinksWhereTargetFoldersAreNeededAreNeverFollowed)
+{
+    WriteFile(tmp / "elsewhere/x", "precious");
+    const Files files = {{"one/x", "one"}, {"two/x", "two"}, {"conf/x", "new x"}, {"conf/deeper/y", "y"},
+                         {"top", "top"}};
+    Plant(source, files);
+    const std::string real = tmp / "real-target";
+    MakeDirs(real);
+    ASSERT_EQ(symlink((tmp / "elsewhere").c_str(), (real + "/conf").c_str()), 0);
+    target = tmp / "target-link";
+    ASSERT_EQ(symlink(real.c_str(), target.c_str()), 0);
+    const std::vector<std::string> order = ListingOrder();
+    const std::string swapped = order[0].starts_with("two/") ? "one" : "two";  // one handled after the swap
+    MakeDirs(real + "/" + swapped);
+    AtProgress("Progress: 1 / 5", [&] {
+        ASSERT_EQ(rename((real + "/" + swapped).c_str(), (tmp / "moved").c_str()), 0);
+        ASSERT_EQ(symlink((tmp / "elsewhere").c_str(), (real + "/" + swapped).c_str()), 0);
+    });
+
+    const QStringList log = Run();
+    ASSERT_TRUE(Fired());
+    // Through the links, the "old targets" are the file outside, unchanged.
+    ExpectSound(log, files, {"conf/x", "conf/deeper/y", swapped + "/x"},
+                {{"conf/x", "precious"}, {swapped + "/x", "precious"}});
+    EXPECT_EQ(TreeListing(tmp / "elsewhere"), std::vector<std::string>{"x"});
+    EXPECT_EQ(ReadFile(real + "/top"), "top");
+}
+
+// Links that fan out, each level of the source linking twice to the next: each
+// folder is copied once, where it is first reached, and the links passed over
+// leave nothing in the log.
+TEST_F(FaultRun, FanOutLinksCopyEachFolderOnce)
+{
+    constexpr int kLevels = 12;
+    for (int level = 0; level <= kLevels; ++level) {
+        const std::string dir = tmp / ("levels/" + std::to_string(level));
+        WriteFile(dir + "/f" + std::to_string(level), "f");
+        for (const char* link : {"/a", "/b"}) {
+            if (level < kLevels) {
+                ASSERT_EQ(symlink((tmp / ("levels/" + std::to_string(level + 1))).c_str(), (dir + link).c_str()), 0);
+            }
+        }
+    }
+    source = tmp / "levels/0";
+    const QStringList log = Run();
+    EXPECT_EQ(log, QStringList{"13 of 13 files copied."});
+    std::vector<std::string> copies;
+    for (const std::string& entry : TreeListing(target))
+        if (!entry.ends_with('/'))
+            copies.push_back(entry.substr(entry.rfind('/') + 1));
+    std::sort(copies.begin(), copies.end());
+    std::vector<std::string> expected;
+    for (int level = 0; level <= kLevels; ++level)
+        expected.push_back("f" + std::to_string(level));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(copies, expected);
+}
+
 // A FAT target: the data arrives though modes and times cannot be kept, names
 // that FAT cannot hold are logged, and an existing file is never replaced
 // without being asked to.
@@ -294,6 +383,49 @@ TEST_F(FaultRun, PathLongerThanTheSystemAllowsIsLoggedCleanly)
     EXPECT_EQ(log[1], "2 of 2 files copied.");
     EXPECT_EQ(ReadFile(target + "/top"), "top");
     EXPECT_EQ(ReadFile(target + "/" + chain5 + "/mid"), "mid");
+}
+
+// A tree 1,100 folders deep under a limit of 64 open files: neither the listing nor
+// the copy holds a descriptor per level, so every file arrives and no folder is
+// reported unreadable.
+TEST_F(FaultRun, DeepTreeCopiesUnderALowDescriptorLimit)
+{
+    constexpr int kLevels = 1100;
+    std::optional<Mount> memory;  // where it can, the deep trees go with a mount of their own, at once
+    if (MountsUnavailable().empty()) {
+        MakeDirs(tmp / "fs");
+        memory.emplace(Mount::Tmpfs(tmp / "fs", "size=64m"));
+        source = tmp / "fs/source";
+        target = tmp / "fs/target";
+        MakeDirs(source);
+        MakeDirs(target);
+    }
+    Files files;
+    std::string relative;
+    int dir = open(source.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int level = 1; level <= kLevels && dir >= 0; ++level) {
+        mkdirat(dir, "d", 0755);
+        const int next = openat(dir, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        close(dir);
+        dir = next;
+        relative += "d/";
+        if (level % 100 == 0) {
+            WriteAt(dir, "f", std::to_string(level));
+            files[relative + "f"] = std::to_string(level);
+        }
+    }
+    ASSERT_GE(dir, 0);
+    close(dir);
+
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    struct rlimit low = saved;
+    low.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    const QStringList log = Run();
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    ExpectSound(log, files, {});
+    EXPECT_EQ(log.size(), 1) << log.join('\n').toStdString();
 }
 
 // "Beep when ready" means the data is on disk: the target's file system is

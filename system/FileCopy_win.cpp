@@ -103,8 +103,8 @@ struct FileCopier::Impl {
     unsigned long tempCounter = 0;
 
     std::string Below(const std::string& relative) const;
-    int CheckFolder(const std::string& path);
-    int PrepareTargetDir(const std::string& relative);
+    int CheckFolder(const std::string& path, bool create);
+    int PrepareTargetDir(const std::string& relative, bool create);
     int CheckTarget(const std::string& source, const std::string& target, bool replace);
     int CopyToTemporary(const std::string& source, const std::string& dir, std::string& temp);
 };
@@ -115,17 +115,17 @@ std::string FileCopier::Impl::Below(const std::string& relative) const
     return relative.empty() ? root : IncludeTrailingSeparator(root, WindowsPaths) + relative;
 }
 
-// Makes sure a plain folder is at `path`, creating it when missing: a junction or a
-// link to a folder is refused (ELOOP), and so is a folder of the source (EINVAL).
-// Returns 0 or errno. The path is checked, not held: a junction planted between this
-// check and the copy's own use of the path is not seen.
-int FileCopier::Impl::CheckFolder(const std::string& path)
+// Makes sure a plain folder is at `path`, with `create` creating it when missing: a
+// junction or a link to a folder is refused (ELOOP), and so is a folder of the
+// source (EINVAL). Returns 0 or errno. The path is checked, not held: a junction
+// planted between this check and the copy's own use of the path is not seen.
+int FileCopier::Impl::CheckFolder(const std::string& path, bool create)
 {
     WIN32_FIND_DATAA found;
     HANDLE h = FindFirstFileA(path.c_str(), &found);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
-        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+        if (!create || (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND))
             return ErrnoOfWin32(error);
         if (!CreateDirectoryA(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
             return LastErrno();
@@ -135,8 +135,10 @@ int FileCopier::Impl::CheckFolder(const std::string& path)
     }
     FindClose(h);
     // A name surrogate stands for another folder (junction, link); other reparse
-    // points (a cloud service's placeholders) are folders of their own.
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsReparseTagNameSurrogate(found.dwReserved0))
+    // points (a cloud service's placeholders) are folders of their own. A point
+    // without a tag (Wine's view of a Unix link) is taken for a link.
+    const DWORD tag = found.dwReserved0;
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && (tag == 0 || IsReparseTagNameSurrogate(tag)))
         return ELOOP;
     if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return ENOTDIR;
@@ -147,9 +149,9 @@ int FileCopier::Impl::CheckFolder(const std::string& path)
     return 0;
 }
 
-// Makes sure the folder `relative` exists below the root, every level a plain folder,
-// creating missing ones. Returns 0 or errno.
-int FileCopier::Impl::PrepareTargetDir(const std::string& relative)
+// Makes sure the folder `relative` exists below the root, every level a plain folder;
+// with `create`, missing ones are created. Returns 0 or errno.
+int FileCopier::Impl::PrepareTargetDir(const std::string& relative, bool create)
 {
     if (rootError)
         return rootError;
@@ -159,7 +161,7 @@ int FileCopier::Impl::PrepareTargetDir(const std::string& relative)
     if (("\\" + relative + "\\").find("\\..\\") != std::string::npos)
         return EXDEV;  // a way out of the root
     for (std::size_t end = relative.find('\\'); !relative.empty(); end = relative.find('\\', end + 1)) {
-        if (const int e = CheckFolder(Below(relative.substr(0, end))))
+        if (const int e = CheckFolder(Below(relative.substr(0, end)), create))
             return e;
         if (end == std::string::npos)
             break;
@@ -249,7 +251,7 @@ int FileCopier::Copy(std::string_view source, std::string_view relative, bool re
         return LastErrno();
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
         return EISDIR;
-    if (const int e = impl_->PrepareTargetDir(to.dir))
+    if (const int e = impl_->PrepareTargetDir(to.dir, true))
         return e;
     const std::string dir = impl_->Below(to.dir);
     const std::string target = IncludeTrailingSeparator(dir, WindowsPaths) + to.name;
@@ -271,7 +273,8 @@ int FileCopier::Copy(std::string_view source, std::string_view relative, bool re
 bool FileCopier::TargetFileExists(std::string_view relative)
 {
     const PathParts at = SplitRelative(relative);
-    return impl_->rootError == 0 && FileExists(IncludeTrailingSeparator(impl_->Below(at.dir), WindowsPaths) + at.name);
+    return impl_->PrepareTargetDir(at.dir, false) == 0 &&
+           FileExists(IncludeTrailingSeparator(impl_->Below(at.dir), WindowsPaths) + at.name);
 }
 
 int FileCopier::Flush()

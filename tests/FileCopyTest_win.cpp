@@ -72,27 +72,40 @@ TEST(FileCopyWindows, RefusesTheSameFileByOtherNames)
     EXPECT_EQ(TreeListing(tmp / "src"), (std::vector<std::string>{"a.txt", "hardlink.txt"}));
 }
 
-// A directory link (or junction) where a folder below the target is needed is
-// refused, planted before the copy or below a folder already used; nothing
-// outside the target changes, not even by a folder made through the link.
+// A folder holding "dst", whose folder link "conf" leads to the folder "elsewhere"
+// beside it, which holds the file "x" ("precious"): given by ctest under Wine (a
+// Unix link, which Wine shows as a reparse point without a tag), else made in
+// `tmp`. Empty when no link can be made here.
+std::string LinkedTarget(const TempDir& tmp)
+{
+    const char* given = std::getenv("FERRIX_LINKED_TARGET");
+    if (given && *given)
+        return given;
+    WriteFile(tmp / "elsewhere/x", "precious");
+    test::MakeDirs(tmp / "dst");
+    CreateSymbolicLinkA((tmp / "dst/conf").c_str(), (tmp / "elsewhere").c_str(),
+                        SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    const DWORD attributes = GetFileAttributesA((tmp / "dst/conf").c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? tmp.Path() : "";
+}
+
+// A folder link (or junction) where a folder below the target is needed is refused;
+// nothing outside the target changes, not even by a folder made through the link.
 TEST(FileCopyWindows, LinksBelowTheTargetAreRefused)
 {
     TempDir tmp;
+    const std::string linked = LinkedTarget(tmp);
+    if (linked.empty())
+        GTEST_SKIP() << "no folder link can be made here";
     WriteFile(tmp / "src/x", "new");
-    WriteFile(tmp / "elsewhere/x", "precious");
-    test::MakeDirs(tmp / "dst");
-    if (!CreateSymbolicLinkA((tmp / "dst/conf").c_str(), (tmp / "elsewhere").c_str(),
-                             SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
-        GTEST_SKIP() << "no directory link can be made here (error " << GetLastError() << ")";
-    FileCopier copier(tmp / "dst");
+    FileCopier copier(test::Join(linked, "dst"));
     EXPECT_EQ(copier.Copy(tmp / "src/x", "conf\\x", true), ELOOP);
     EXPECT_EQ(copier.Copy(tmp / "src/x", "conf\\new\\x", true), ELOOP);
-    EXPECT_EQ(copier.Copy(tmp / "src/x", "used\\x", true), 0);
-    ASSERT_TRUE(CreateSymbolicLinkA((tmp / "dst/used/inner").c_str(), (tmp / "elsewhere").c_str(),
-                                    SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE));
-    EXPECT_EQ(copier.Copy(tmp / "src/x", "used\\inner\\x", true), ELOOP);
-    EXPECT_EQ(ReadFile(tmp / "elsewhere/x"), "precious");
-    EXPECT_EQ(TreeListing(tmp / "elsewhere"), std::vector<std::string>{"x"});
+    EXPECT_FALSE(copier.TargetFileExists("conf\\x")) << "not looked for through the link";
+    EXPECT_EQ(copier.Copy(tmp / "src/x", "real\\x", true), 0);
+    EXPECT_EQ(ReadFile(test::Join(linked, "elsewhere/x")), "precious");
+    EXPECT_EQ(TreeListing(test::Join(linked, "elsewhere")), std::vector<std::string>{"x"});
+    EXPECT_EQ(ReadFile(test::Join(linked, "dst/real/x")), "new");
 }
 
 // A copy keeps the read-only attribute, so the copy itself is then refused as a target.

@@ -29,6 +29,13 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+mode_t CurrentUmask()
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
 // Unreadable for root as well: the run works without the capabilities that
 // let root pass file permissions.
 TEST_F(FaultRun, UnreadableFilesAndDirectoriesAreReportedNotHidden)
@@ -243,6 +250,22 @@ TEST_F(FaultRun, LinksWhereTargetFoldersAreNeededAreNeverFollowed)
                 {{"conf/x", "precious"}, {swapped + "/x", "precious"}});
     EXPECT_EQ(TreeListing(tmp / "elsewhere"), std::vector<std::string>{"x"});
     EXPECT_EQ(ReadFile(real + "/top"), "top");
+}
+
+// A private folder stays private: the folder the run makes for it is closed to
+// others as its source is, so its files cannot be reached by them.
+TEST_F(FaultRun, PrivateFoldersStayPrivate)
+{
+    const Files files = {{"private/letter", "dear"}, {"shared/note", "hi"}};
+    Plant(source, files);
+    SetMode(source + "/private", 0700);
+    SetMode(source + "/shared", 0755);
+    ExpectSound(Run(), files, {});
+    struct stat st;
+    ASSERT_EQ(stat((target + "/private").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat((target + "/shared").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u & ~CurrentUmask());
 }
 
 // Links that fan out, each level of the source linking twice to the next: each

@@ -1,15 +1,19 @@
 // The test driver on the Qt back end.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <stdexcept>
 
 #include "UiDriver.h"
+#include "ui/qt/MemoView.h"
 #include "ui/qt/QtNative.h"
 
 namespace ferrix::test {
@@ -25,6 +29,12 @@ Qt::Key QtKey(Key key)
     case Key::Space: return Qt::Key_Space;
     case Key::Up: return Qt::Key_Up;
     case Key::Down: return Qt::Key_Down;
+    case Key::Left: return Qt::Key_Left;
+    case Key::Right: return Qt::Key_Right;
+    case Key::Home: return Qt::Key_Home;
+    case Key::End: return Qt::Key_End;
+    case Key::PageUp: return Qt::Key_PageUp;
+    case Key::PageDown: return Qt::Key_PageDown;
     case Key::F4: return Qt::Key_F4;
     }
     return Qt::Key_unknown;
@@ -82,6 +92,12 @@ void PressKey(Key key, TControl* target, bool alt)
     QTest::keyClick(Target(target), QtKey(key), alt ? Qt::AltModifier : Qt::NoModifier);
 }
 
+void PressShiftedKey(Key key, TControl* target) { QTest::keyClick(Target(target), QtKey(key), Qt::ShiftModifier); }
+
+void PressShortcut(char letter, TControl* target) { QTest::keyClick(Target(target), letter, Qt::ControlModifier); }
+
+std::string ClipboardText() { return ToUtf8(QGuiApplication::clipboard()->text()); }
+
 void TypeLetter(char letter, TControl* target) { QTest::keyClick(Target(target), letter); }
 
 TControl* FocusedControl()
@@ -91,6 +107,49 @@ TControl* FocusedControl()
             return control;
     return nullptr;
 }
+
+namespace {
+
+MemoView* ViewOf(const TMemo& memo) { return static_cast<MemoView*>(WidgetOf(memo)); }
+
+// The middle of the character at `column` of `line`, in the memo's viewport.
+QPoint CharacterPoint(const TMemo& memo, int line, int column)
+{
+    const QRect place = ViewOf(memo)->CharacterRect({static_cast<std::size_t>(line), column});
+    if (place.isNull())
+        throw std::runtime_error("line " + std::to_string(line) + " of the memo is not in view");
+    return {place.left() + 1, place.center().y()};
+}
+
+}  // namespace
+
+void DragSelect(TMemo& memo, int fromLine, int fromColumn, int toLine, int toColumn)
+{
+    QWidget* viewport = ViewOf(memo)->viewport();
+    const QPoint from = CharacterPoint(memo, fromLine, fromColumn);
+    const QPoint to = CharacterPoint(memo, toLine, toColumn);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);  // QTest's mouseMove carries no button
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+}
+
+void ClickAt(TMemo& memo, int line, int column)
+{
+    QTest::mouseClick(ViewOf(memo)->viewport(), Qt::LeftButton, {}, CharacterPoint(memo, line, column));
+}
+
+void ScrollMemo(TMemo& memo, double fraction)
+{
+    MemoView* view = ViewOf(memo);
+    QScrollBar* bar = view->verticalScrollBar();
+    bar->setSliderPosition(static_cast<int>(bar->minimum() + fraction * (bar->maximum() - bar->minimum())));
+    view->viewport()->repaint();
+}
+
+int TopLine(const TMemo& memo) { return static_cast<int>(ViewOf(memo)->TopLine()); }
+
+int BottomLine(const TMemo& memo) { return static_cast<int>(ViewOf(memo)->BottomLine()); }
 
 void CloseByUser(TForm& form) { WidgetOf(form)->close(); }
 

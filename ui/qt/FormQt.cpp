@@ -185,7 +185,11 @@ bool TForm::Visible() const { return native_->window->isVisible(); }
 
 void TForm::Close() { native_->window->close(); }
 
-void TForm::RunModal() { native_->window->exec(); }
+void TForm::RunModal()
+{
+    DrawPendingLabels();
+    native_->window->exec();
+}
 
 void TForm::EndModal() { native_->window->done(result_ == ModalResult::Ok ? QDialog::Accepted : QDialog::Rejected); }
 

@@ -1,5 +1,8 @@
 #include "log/LogLine.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "system/FileSystem.h"
 #include "system/LocalTime.h"
 #include "system/PathRules.h"
@@ -47,14 +50,40 @@ void AppendHexEscape(std::string& out, unsigned char c)
     out += kHex[c & 0xF];
 }
 
-}  // namespace
 
-std::string EscapeControlChars(std::string_view text)
+// Whether `text` has nothing to escape: every byte printable ASCII, or from 0x80 up
+// where the system's text is not UTF-8. Eight bytes at a time: a copy run asks it
+// for every file it logs.
+bool NothingToEscape(std::string_view text, bool utf8)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    std::uint64_t found = 0;
+    std::size_t at = 0;
+    for (; at + sizeof found <= text.size(); at += sizeof found) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        const std::uint64_t del = word ^ (kOnes * 0x7F);
+        found |= ((word - kOnes * 0x20) & ~word & kHighs)  // a byte below 0x20 (exact for "any")
+                 | ((del - kOnes) & ~del & kHighs)          // a 0x7F
+                 | (utf8 ? word & kHighs : 0);              // a byte that may not be UTF-8
+    }
+    for (; at < text.size(); ++at) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        found |= c < 0x20 || c == 0x7F || (utf8 && c >= 0x80);
+    }
+    return found == 0;
+}
+
+// Appends `text` to `out` escaped as EscapeControlChars says.
+void AppendEscaped(std::string& out, std::string_view text)
 {
     // In an ANSI code page every byte from 0x80 up is (part of) a character.
     const bool utf8 = NativeTextIsUtf8();
-    std::string out;
-    out.reserve(text.size());
+    if (NothingToEscape(text, utf8)) {
+        out.append(text);
+        return;
+    }
     while (!text.empty()) {
         const unsigned char c = static_cast<unsigned char>(text[0]);
         const std::size_t length = utf8 ? Utf8SequenceLength(text) : 1;
@@ -73,14 +102,26 @@ std::string EscapeControlChars(std::string_view text)
         }
         text.remove_prefix(length > 1 ? length : 1);
     }
+}
+
+}  // namespace
+
+std::string EscapeControlChars(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    AppendEscaped(out, text);
     return out;
 }
 
 std::string MakeLogLine(std::time_t moment, std::string_view text)
 {
-    std::string line = LocalDateTimeText(moment);
+    const std::string stamp = LocalDateTimeText(moment);
+    std::string line;
+    line.reserve(stamp.size() + 1 + text.size());
+    line.append(stamp);
     line += ' ';
-    line += EscapeControlChars(text);
+    AppendEscaped(line, text);
     return line;
 }
 

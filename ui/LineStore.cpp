@@ -17,13 +17,23 @@ constexpr std::size_t kBlockSize = 64 * 1024;
 
 std::size_t LineStore::Utf16Length(std::string_view utf8)
 {
-    std::size_t units = 0;
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        units += (byte & 0xC0) != 0x80;  // every sequence counts once by its lead byte...
-        units += byte >= 0xF0;           // ...and one beyond the basic plane twice (a surrogate pair)
+    const auto units = [](std::string_view bytes) {
+        std::size_t count = 0;
+        for (const char c : bytes) {
+            const auto byte = static_cast<unsigned char>(c);
+            count += (byte & 0xC0) != 0x80;  // every sequence counts once by its lead byte...
+            count += byte >= 0xF0;           // ...and one beyond the basic plane twice (a surrogate pair)
+        }
+        return count;
+    };
+    std::size_t count = 0;
+    std::size_t at = 0;
+    for (; at + 8 <= utf8.size(); at += 8) {  // eight bytes at a time: plain ASCII is one unit each
+        std::uint64_t word;
+        std::memcpy(&word, utf8.data() + at, sizeof word);
+        count += (word & 0x8080808080808080u) == 0 ? 8 : units(utf8.substr(at, 8));
     }
-    return units;
+    return count + units(utf8.substr(at));
 }
 
 void LineStore::Append(std::string_view line)

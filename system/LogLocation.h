@@ -14,8 +14,9 @@ namespace ferrix {
 bool IsInstalledProgramDir(const std::string& programDir);
 
 // The user's state directory for Ferrix: $XDG_STATE_HOME/ferrix (XDG_STATE_HOME only
-// when it is an absolute path), else ~/.local/state/ferrix; on Windows
-// %LOCALAPPDATA%\Ferrix. Empty when the system names no such place.
+// when it is an absolute path), else ~/.local/state/ferrix (only when the home
+// directory exists); on Windows %LOCALAPPDATA%\Ferrix. Empty when the system names
+// no such place.
 std::string UserStateDir();
 
 // The directory that holds the log file of the program in `programDir`: the user's

@@ -17,14 +17,16 @@ std::string AbsolutePathFromEnvironment(const char* name)
     return value && value[0] == '/' ? std::string(value) : std::string();
 }
 
-// The user's home directory: $HOME, else the one the user database names.
+// The user's home directory: $HOME, else the one the user database names; empty when
+// it does not exist (a system account's "/nonexistent" is never made for a log file).
 std::string HomeDir()
 {
     std::string home = AbsolutePathFromEnvironment("HOME");
     if (home.empty())
         if (const passwd* entry = getpwuid(geteuid()); entry && entry->pw_dir && entry->pw_dir[0] == '/')
             home = entry->pw_dir;
-    return home;
+    struct stat st;
+    return !home.empty() && stat(home.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? home : std::string();
 }
 
 // Creates `dir` and its missing parents with mode 0700, outermost first; levels that

@@ -21,25 +21,29 @@ std::string PasswdHome()
 
 TEST(LogLocationPosix, StateDirectoryFollowsXdgStateHomeElseHome)
 {
+    TempDir tmp;
+    const std::string home = tmp.Path();  // "~" in the table
+    const std::string passwdHome = PasswdHome();
+    const std::string passwdState = test::Exists(passwdHome) ? passwdHome + "/.local/state/ferrix" : "";
     struct Case {
         const char* xdgStateHome;  // nullptr: not set
-        const char* home;
+        std::string home;          // "-": not set
         std::string expected;
     } const cases[] = {
         {"/x/state", "/h", "/x/state/ferrix"},
         {"/x/state//", "/h", "/x/state/ferrix"},
         {"/", "/h", "/ferrix"},
-        {nullptr, "/h", "/h/.local/state/ferrix"},
-        {"", "/h/", "/h/.local/state/ferrix"},
-        {"relative/state", "/h", "/h/.local/state/ferrix"},  // only an absolute path counts
-        {nullptr, nullptr, PasswdHome() + "/.local/state/ferrix"},
-        {nullptr, "not/absolute", PasswdHome() + "/.local/state/ferrix"},
+        {nullptr, home, home + "/.local/state/ferrix"},
+        {"", home + "/", home + "/.local/state/ferrix"},
+        {"relative/state", home, home + "/.local/state/ferrix"},  // only an absolute path counts
+        {nullptr, "-", passwdState},
+        {nullptr, "not/absolute", passwdState},
+        {nullptr, home + "/missing", ""},  // a home that is not there is not made
     };
     for (const Case& c : cases) {
         ScopedEnv state("XDG_STATE_HOME", c.xdgStateHome);
-        ScopedEnv home("HOME", c.home);
-        EXPECT_EQ(UserStateDir(), c.expected) << (c.xdgStateHome ? c.xdgStateHome : "(unset)") << ", HOME "
-                                             << (c.home ? c.home : "(unset)");
+        ScopedEnv homeEnv("HOME", c.home == "-" ? nullptr : c.home.c_str());
+        EXPECT_EQ(UserStateDir(), c.expected) << (c.xdgStateHome ? c.xdgStateHome : "(unset)") << ", HOME " << c.home;
     }
 }
 

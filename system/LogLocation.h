@@ -14,9 +14,8 @@ namespace ferrix {
 bool IsInstalledProgramDir(const std::string& programDir);
 
 // The user's state directory for Ferrix: $XDG_STATE_HOME/ferrix (XDG_STATE_HOME only
-// when it is an absolute path), else ~/.local/state/ferrix (only when the home
-// directory exists); on Windows %LOCALAPPDATA%\Ferrix. Empty when the system names
-// no such place.
+// when it is an absolute path), else ~/.local/state/ferrix; on Windows
+// %LOCALAPPDATA%\Ferrix. Empty when the system names no such place.
 std::string UserStateDir();
 
 // The directory that holds the log file of the program in `programDir`: the user's
@@ -24,7 +23,8 @@ std::string UserStateDir();
 std::string LogFileDirectory(const std::string& programDir);
 
 // Makes the user's state directory `dir` ready to take a file: creates it and its
-// missing parents, for the user alone (mode 0700), when it is missing. True only when
+// missing parents, for the user alone (mode 0700), when it is missing (but never a
+// missing home directory itself). True only when
 // `dir` then is a directory owned by the user and not a link to one, so that nothing
 // planted there can lead the file elsewhere.
 bool MakeUserStateDir(const std::string& dir);

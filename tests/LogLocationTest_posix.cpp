@@ -24,7 +24,7 @@ TEST(LogLocationPosix, StateDirectoryFollowsXdgStateHomeElseHome)
     TempDir tmp;
     const std::string home = tmp.Path();  // "~" in the table
     const std::string passwdHome = PasswdHome();
-    const std::string passwdState = test::Exists(passwdHome) ? passwdHome + "/.local/state/ferrix" : "";
+    const std::string passwdState = passwdHome + "/.local/state/ferrix";
     struct Case {
         const char* xdgStateHome;  // nullptr: not set
         std::string home;          // "-": not set
@@ -38,7 +38,6 @@ TEST(LogLocationPosix, StateDirectoryFollowsXdgStateHomeElseHome)
         {"relative/state", home, home + "/.local/state/ferrix"},  // only an absolute path counts
         {nullptr, "-", passwdState},
         {nullptr, "not/absolute", passwdState},
-        {nullptr, home + "/missing", ""},  // a home that is not there is not made
     };
     for (const Case& c : cases) {
         ScopedEnv state("XDG_STATE_HOME", c.xdgStateHome);
@@ -78,6 +77,15 @@ TEST(LogLocationPosix, FirstRecordMakesAPrivateStateDirectory)
     EXPECT_EQ(test::Stamp(tmp / "home/.local/state").mode & 07777, 0700u);
     EXPECT_EQ(test::Stamp(tmp / "home/.local/state/ferrix").mode & 07777, 0700u);
     EXPECT_EQ(test::Stamp(tmp / "home/.local").mode & 07777, 0755u) << "a level that was there stays as it is";
+}
+
+TEST(LogLocationPosix, AHomeDirectoryThatIsNotThereIsNotMade)
+{
+    TempDir tmp;
+    ScopedEnv state("XDG_STATE_HOME", nullptr);
+    ScopedEnv home("HOME", (tmp / "nonexistent").c_str());
+    AppendLogRecord(LogFilePath(UserStateDir()), "nowhere to go");
+    EXPECT_TRUE(test::TreeListing(tmp.Path()).empty());
 }
 
 TEST(LogLocationPosix, AStateDirectoryThatIsALinkOrNotOwnGetsNoRecord)

@@ -4,10 +4,12 @@
 #include "app/Settings.h"
 #include "app/TFormMain.h"
 #include "log/TFormLog.h"
+#include "system/Process.h"
 #include "ui/Application.h"
 
 int main()
 {
+    ferrix::RaiseOpenFileLimit();
     ferrix::TApplication application({"Ferrix", ferrix::kProgramVersion, ferrix::kAuthor, ferrix::kDesktopId});
     try {
         application.CreateForm(ferrix::FormMain);

@@ -89,10 +89,15 @@ std::vector<std::string> TreeListing(const std::string& root)
 {
     std::vector<std::string> entries;
     std::error_code error;
+    // Each entry's path begins with the root as given: cut it off (fs::relative would
+    // resolve every level of every path, which is slow on deep trees).
+    std::string prefix = fs::path(root).generic_string();
+    if (!prefix.ends_with('/'))
+        prefix += '/';
     for (fs::recursive_directory_iterator it(root, error), end; it != end; it.increment(error)) {
         if (error)
             Fail("cannot list", root, error.value());
-        std::string relative = fs::relative(it->path(), root).generic_string();
+        std::string relative = it->path().generic_string().substr(prefix.size());
         if (it->is_directory() && !it->is_symlink())
             relative += '/';
         entries.push_back(relative);

@@ -29,10 +29,11 @@ public:
     // the source), one of the directories `listed` that the listing read.
     void ProtectSource(const std::string& sourceRoot, const std::vector<DirIdentity>& listed);
 
-    // Copies the file `source` (listed as `kind`) to `relative` below the target root,
-    // keeping its permission bits and times, and creates the target's folder with its
-    // missing parents when absent, each with the permission bits of the source folder
-    // it stands for (`relative`'s folders are the last folders of `source`'s path).
+    // Creates the folder of `relative` below the target root with its missing parents
+    // when absent (whether the file can then be copied or not), each with the
+    // permission bits of the source folder it stands for (`relative`'s folders are the
+    // last folders of `source`'s path); then copies the file `source` (listed as
+    // `kind`) to `relative`, keeping its permission bits and times.
     // With `replace` an existing target file is replaced, unless it is read-only, a
     // directory or the source itself; without it an existing target is left alone and
     // the call fails with EEXIST. Returns 0, or the errno value of the failure; after a

@@ -656,12 +656,16 @@ void FileCopier::ProtectSource(const std::string& sourceRoot, const std::vector<
 
 int FileCopier::Copy(std::string_view source, std::string_view relative, bool replace, EntryKind kind)
 {
+    const PathParts from = SplitPath(source);
+    const PathParts to = SplitRelative(relative);
+    // The target's folder comes first, whatever becomes of the file: a folder whose
+    // files cannot be copied is still recreated.
+    if (const int e = impl_->OpenTargetDir(to.dir, &from.dir))
+        return e;
     if (kind == EntryKind::Special)
         return EINVAL;  // a FIFO, socket or device is never opened
     if (kind == EntryKind::Dangling)
         return ENOENT;
-    const PathParts from = SplitPath(source);
-    const PathParts to = SplitRelative(relative);
     if (const int e = impl_->OpenSourceDir(from.dir))
         return e;
     Fd src(openat(impl_->sourceDir.fd.Get(), from.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -670,8 +674,6 @@ int FileCopier::Copy(std::string_view source, std::string_view relative, bool re
         return errno;
     if (!S_ISREG(st.st_mode))
         return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    if (const int e = impl_->OpenTargetDir(to.dir, &from.dir))
-        return e;
 
     const mode_t mode = st.st_mode & 0777;
     std::string temp;

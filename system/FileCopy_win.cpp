@@ -240,19 +240,21 @@ void FileCopier::ProtectSource(const std::string& sourceRoot, const std::vector<
 
 int FileCopier::Copy(std::string_view source, std::string_view relative, bool replace, EntryKind kind)
 {
+    const std::string from(source);
+    const PathParts to = SplitRelative(relative);
+    // The target's folder comes first, whatever becomes of the file: a folder whose
+    // files cannot be copied is still recreated.
+    if (const int e = impl_->PrepareTargetDir(to.dir, true))
+        return e;
     if (kind == EntryKind::Special)
         return EINVAL;
     if (kind == EntryKind::Dangling)
         return ENOENT;
-    const std::string from(source);
-    const PathParts to = SplitRelative(relative);
     const DWORD attributes = GetFileAttributesA(from.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return LastErrno();
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
         return EISDIR;
-    if (const int e = impl_->PrepareTargetDir(to.dir, true))
-        return e;
     const std::string dir = impl_->Below(to.dir);
     const std::string target = IncludeTrailingSeparator(dir, WindowsPaths) + to.name;
     if (const int e = impl_->CheckTarget(from, target, replace))

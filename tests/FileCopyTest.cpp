@@ -30,6 +30,30 @@ TEST(FileCopy, CopiesContentModeAndTimesIntoNewDirectories)
     EXPECT_EQ(test::CompareTrees(tmp / "src", tmp / "dst/deep/er"), "") << "mode and time kept, no temporary left";
 }
 
+// A folder is recreated before its file is tried, so that a folder holding only files
+// that cannot be copied (a dangling link, a FIFO, a vanished file) still appears.
+TEST(FileCopy, TheTargetFolderIsMadeEvenWhenItsFileCannotBeCopied)
+{
+    TempDir tmp;
+    test::MakeDirs(tmp / "src/dangling");
+    test::MakeDirs(tmp / "src/special");
+    test::MakeDirs(tmp / "src/vanished");
+    test::MakeDirs(tmp / "dst");
+    const struct {
+        const char* relative;
+        EntryKind kind;
+        int error;
+    } cases[] = {
+        {"dangling/link", EntryKind::Dangling, ENOENT},
+        {"special/fifo", EntryKind::Special, EINVAL},
+        {"vanished/file", EntryKind::Regular, ENOENT},
+    };
+    FileCopier copier(tmp / "dst");
+    for (const auto& c : cases)
+        EXPECT_EQ(copier.Copy(Join(tmp / "src", c.relative), c.relative, true, c.kind), c.error) << c.relative;
+    EXPECT_EQ(TreeListing(tmp / "dst"), (std::vector<std::string>{"dangling/", "special/", "vanished/"}));
+}
+
 TEST(FileCopy, EmptyFilesAndEightBitNames)
 {
     TempDir tmp;

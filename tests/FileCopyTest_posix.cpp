@@ -68,6 +68,7 @@ TEST(FileCopy, SpecialFilesAreNeverRead)
 {
     TempDir tmp;
     test::MakeDirs(tmp / "src");
+    test::MakeDirs(tmp / "dst");
     ASSERT_EQ(mkfifo((tmp / "src/pipe").c_str(), 0644), 0);
     FileCopier copier(tmp / "dst");
     // Listed as a plain file (the listing may be stale): the open must not block.

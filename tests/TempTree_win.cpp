@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <cstdlib>
 #include <random>
 #include <windows.h>
 
@@ -75,6 +76,23 @@ FileStamp Stamp(const std::string& path)
     const std::int64_t modified =
         (static_cast<std::int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
     return {(data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 1u : 0u, modified - kEpochTicks};
+}
+
+ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name)
+{
+    const char* old = std::getenv(name);
+    hadOld_ = old != nullptr;
+    old_ = old ? old : "";
+    if (_putenv_s(name, value ? value : "") != 0)  // an empty value removes the variable
+        Fail("cannot set the environment variable", name_, errno);
+}
+
+ScopedEnv::~ScopedEnv() { (void)_putenv_s(name_.c_str(), hadOld_ ? old_.c_str() : ""); }
+
+std::string InstalledProgramDir()
+{
+    const char* programFiles = std::getenv("ProgramFiles");
+    return std::string(programFiles ? programFiles : "C:\\Program Files") + "\\Ferrix";
 }
 
 }  // namespace ferrix::test

@@ -1,7 +1,9 @@
 // What the Qt back end does in its own way, checked against what Qt itself would do.
+#include <QIcon>
 #include <QLabel>
 #include <QElapsedTimer>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "FormTesting.h"
@@ -32,6 +34,17 @@ TEST(QtBackEnd, AutoSizedLabelsFitTheirTextAsAdjustSizeDoes)
             EXPECT_EQ(fitted, label->size()) << text.toStdString();
         }
     }
+}
+
+// The main window carries the program's picture at every size the desktop may ask
+// for, each drawn for its size (not one picture scaled).
+TEST(QtBackEnd, TheMainWindowShowsTheProgramIconAtEverySize)
+{
+    test::FormsFixture forms;
+    const QIcon icon = WidgetOf(forms.Main())->windowIcon();
+    QList<QSize> sizes = icon.availableSizes();
+    std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+    EXPECT_EQ(sizes, (QList<QSize>{{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
 }
 
 // Counts the paint events that reach a label, and notes the text last painted.

@@ -1,5 +1,6 @@
 #include "log/LogLine.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -134,11 +135,32 @@ std::string LogFilePath(std::string_view programDir)
     return path;
 }
 
+namespace {
+
+// Whether the folder of the file `path` may be the user's state directory, whose last
+// level is always named Ferrix (in one case or another): any other folder (the
+// program's own, nearly always) is told apart without building that directory's
+// name from the environment for every record.
+bool MayBeInStateDir(std::string_view path)
+{
+    std::string_view dir = path.substr(0, path.find_last_of(NativePaths.separator) + 1);
+    while (!dir.empty() && dir.back() == NativePaths.separator)
+        dir.remove_suffix(1);
+    const std::string_view name = dir.substr(dir.find_last_of(NativePaths.separator) + 1);
+    constexpr std::string_view kFolder = "ferrix";
+    return name.size() == kFolder.size() &&
+           std::equal(name.begin(), name.end(), kFolder.begin(), [](char a, char b) { return (a | 0x20) == b; });
+}
+
+}  // namespace
+
 void AppendLogRecord(const std::string& path, std::string_view line)
 {
-    const std::string dir = ExtractFileDir(path);
-    if (dir == UserStateDir() && !MakeUserStateDir(dir))
-        return;  // silent like any other log-file failure
+    if (MayBeInStateDir(path)) {
+        const std::string dir = ExtractFileDir(path);
+        if (dir == UserStateDir() && !MakeUserStateDir(dir))
+            return;  // silent like any other log-file failure
+    }
     std::string record;
     record.reserve(line.size() + 2);
     record.append(line);

@@ -691,6 +691,12 @@ void Benchmark::PrintStartup()
             std::printf("  Ferrix %-9s %.3f s (%.3f - %.3f, %zu runs)\n", screen == Screen::X11 ? "X11" : "offscreen",
                         Median(values), Min(values), Max(values), values.size());
     std::printf("  cp -r of an empty folder, the whole process: %.3f s\n", Median(cp));
+    std::vector<double> beeps;
+    for (int i = 0; i < 3; ++i)
+        beeps.push_back(ParseReport(RunProcess({ProgramFileName(), "--beep-once"}, {}, true).output).at("seconds"));
+    std::printf("  \"Beep when ready\" (off in every run above, for cp does not beep): the first beep of a process "
+                "takes %.3f s here\n",
+                Median(beeps));
 }
 
 void Benchmark::PrintGoals() const
@@ -746,7 +752,7 @@ void PrintHeader(const Options& options, const std::string& disk, const std::str
     std::printf("X11: %s\n", display.empty() ? "none (Xvfb is not installed or would not start)"
                                              : ("Xvfb on " + display + ", started and stopped by the benchmark").c_str());
     std::printf("every Ferrix run is a process of its own: the real main window, \"Copy source to target\" clicked, "
-                "timed from the click to the log window (its final flush included)\n");
+                "timed from the click to the log window (its final flush included); \"Beep when ready\" off\n");
     std::printf("times in seconds; a ratio is the median of the ratios within each round; on disk each command is "
                 "followed by sync -f, as Ferrix ends with its flush\n");
 }
@@ -797,8 +803,9 @@ void Usage()
         "  --rounds N    timed rounds per scenario in memory after the warm-up (default 5; at most 3 on disk)\n"
         "  --dir FOLDER  where the work folder in memory is made (default /dev/shm)\n"
         "  --disk-dir FOLDER  where the work folder on disk is made (default $TMPDIR or /tmp; \"\" for none)\n"
-        "       ferrix_bench --copy-once SOURCE TARGET FILES [skip] [--log-dir DIR] [--no-log-file]\n"
+        "       ferrix_bench --copy-once SOURCE TARGET FILES [skip] [--log-dir DIR] [--no-log-file] [--beep]\n"
         "                    [--measure-log-window]       one copy run (for strace, perf, callgrind)\n"
+        "       ferrix_bench --beep-once                       the beep of \"Beep when ready\", timed\n"
         "       ferrix_bench --log-window LINES                one hidden log window filled, shown and scrolled\n"
         "       ferrix_bench --make-tree FILES FOLDERS LARGE FOLDER [EMPTY]   the benchmark's tree of that shape\n");
 }
@@ -818,6 +825,8 @@ int CopyOnce(const std::vector<std::string>& args)
             options.logFile = false;
         else if (args[i] == "--measure-log-window")
             options.measureLogWindow = true;
+        else if (args[i] == "--beep")
+            options.beep = true;
         else if (args[i] == "--log-dir" && i + 1 < args.size())
             programDir = args[++i];
         else
@@ -850,6 +859,11 @@ int main(int argc, char** argv)
             if (status == 2)
                 Usage();
             return status;
+        }
+        if (args.size() == 1 && args[0] == "--beep-once") {
+            ferrix::TApplication application({"Ferrix", "bench", "", ""});
+            MeasureBeep();
+            return 0;
         }
         if (args.size() == 2 && args[0] == "--log-window") {
             ferrix::TApplication application({"Ferrix", "bench", "", ""});

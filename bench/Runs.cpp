@@ -19,6 +19,7 @@
 #include "log/TFormLog.h"
 #include "tests/driver/UiDriver.h"
 #include "ui/Application.h"
+#include "ui/Shell.h"
 
 extern char** environ;
 
@@ -249,6 +250,7 @@ FerrixRun RunFerrix(const std::string& source, const std::string& target, const 
     main.Edit2->SetText(target);
     main.CheckBox1->SetChecked(options.skipExisting);
     main.CheckBox4->SetChecked(options.logFile);
+    main.CheckBox2->SetChecked(options.beep);
     FerrixRun run;
     run.readyAt = Now();
 
@@ -347,6 +349,13 @@ void MeasureLogWindow(std::size_t count)
                 "showSeconds=%.6f emptyShowSeconds=%.6f scrollSeconds=%.6f\n",
                 count, appendSeconds / static_cast<double>(count) * 1e6, figures.textBytes, figures.storeBytes,
                 rssBytes, figures.showSeconds, emptyShow, figures.scrollSeconds);
+}
+
+void MeasureBeep()
+{
+    const double start = Now();
+    MessageBeep();
+    std::printf("FERRIX-BEEP seconds=%.6f\n", Now() - start);
 }
 
 }  // namespace ferrix::bench

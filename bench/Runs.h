@@ -59,6 +59,7 @@ struct FerrixRun {
 struct FerrixOptions {
     bool skipExisting = false;
     bool logFile = true;             // "Log errors to file"
+    bool beep = false;               // "Beep when ready": off, for cp does not beep (see MeasureBeep)
     bool measureLogWindow = false;   // shows the log window again after the run and times it
 };
 
@@ -75,5 +76,9 @@ std::map<std::string, double> ParseReport(const std::string& output);
 // Times `lines` lines of a skip run's kind added to a hidden log window, its showing
 // and scrolling, in this process. Prints the figures as a report line.
 void MeasureLogWindow(std::size_t lines);
+
+// Times the beep that "Beep when ready" gives, the first of this process as at the
+// end of a user's first run. Prints it as a report line.
+void MeasureBeep();
 
 }  // namespace ferrix::bench

@@ -18,7 +18,7 @@ namespace ferrix {
 namespace {
 
 // The log window's memo and its view, the window shown or not.
-class MemoViewTest : public testing::Test {
+class QtMemo : public testing::Test {
 protected:
     TFormLog log{nullptr};
     TMemo& memo = *log.Memo1;
@@ -45,7 +45,7 @@ std::string Words(int count)
     return text;
 }
 
-TEST_F(MemoViewTest, WrapsLongLinesAtItsWidthAndNeverScrollsSideways)
+TEST_F(QtMemo, WrapsLongLinesAtItsWidthAndNeverScrollsSideways)
 {
     memo.AddLine("short");
     memo.AddLine(Words(60));
@@ -64,7 +64,7 @@ TEST_F(MemoViewTest, WrapsLongLinesAtItsWidthAndNeverScrollsSideways)
     EXPECT_EQ(view.RowCount(0), 1);
 }
 
-TEST(MemoViewUnwrapped, ScrollsSidewaysToItsWidestLine)
+TEST(QtMemoUnwrapped, ScrollsSidewaysToItsWidestLine)
 {
     auto lines = std::make_shared<LineStore>();
     lines->Append("short");
@@ -80,7 +80,7 @@ TEST(MemoViewUnwrapped, ScrollsSidewaysToItsWidestLine)
 
 // Hidden, the view does nothing for a new line; shown, it lays out about a
 // screenful, wherever it is scrolled to.
-TEST_F(MemoViewTest, LaysOutOnlyTheLinesInView)
+TEST_F(QtMemo, LaysOutOnlyTheLinesInView)
 {
     AddLines(20'000);
     EXPECT_EQ(view.LaidOutLines(), 0u);
@@ -96,7 +96,7 @@ TEST_F(MemoViewTest, LaysOutOnlyTheLinesInView)
     EXPECT_LT(view.LaidOutLines(), 600u) << "far lines are forgotten";
 }
 
-TEST_F(MemoViewTest, FollowsNewLinesOnlyWhileAtTheEnd)
+TEST_F(QtMemo, FollowsNewLinesOnlyWhileAtTheEnd)
 {
     AddLines(200);
     Show();
@@ -111,7 +111,7 @@ TEST_F(MemoViewTest, FollowsNewLinesOnlyWhileAtTheEnd)
 
 // A read-only text field: framed, on the base colour, an I-beam over the text, the
 // selection in the highlight colour, focus by click and Tab.
-TEST_F(MemoViewTest, LooksLikeAReadOnlyTextField)
+TEST_F(QtMemo, LooksLikeAReadOnlyTextField)
 {
     memo.AddLine("MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM");
     Show();
@@ -132,7 +132,7 @@ TEST_F(MemoViewTest, LooksLikeAReadOnlyTextField)
     EXPECT_GT(highlighted, 1000) << "the selected text stands on the highlight colour";
 }
 
-TEST_F(MemoViewTest, ContextMenuCopiesAndSelectsAll)
+TEST_F(QtMemo, ContextMenuCopiesAndSelectsAll)
 {
     memo.AddLine("first");
     memo.AddLine("second");
@@ -156,7 +156,7 @@ TEST_F(MemoViewTest, ContextMenuCopiesAndSelectsAll)
 
 // Lines added while the window was hidden look exactly as lines added while it
 // showed, at the top, in the middle and at the end.
-TEST_F(MemoViewTest, LinesAddedWhileHiddenShowAsIfAddedWhileShown)
+TEST_F(QtMemo, LinesAddedWhileHiddenShowAsIfAddedWhileShown)
 {
     TFormLog shownFirst(nullptr);
     shownFirst.Show();

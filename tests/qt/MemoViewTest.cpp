@@ -94,6 +94,10 @@ TEST_F(QtMemo, LaysOutOnlyTheLinesInView)
         EXPECT_EQ(view.LaidOutLines() > 0, true);
     }
     EXPECT_LT(view.LaidOutLines(), 600u) << "far lines are forgotten";
+    test::ScrollMemo(memo, 1);
+    AddLines(5'000, "while shown ");
+    EXPECT_EQ(test::BottomLine(memo), 24'999);
+    EXPECT_LT(view.LaidOutLines(), 600u) << "lines added while the window shows are forgotten too";
 }
 
 TEST_F(QtMemo, FollowsNewLinesOnlyWhileAtTheEnd)

@@ -116,7 +116,7 @@ std::size_t MemoView::BottomLine() const
 int MemoView::LineLength(std::size_t line) const { return ToInt(LineStore::Utf16Length(lines_->Line(line))); }
 
 // Forgets the layouts of lines far from the view once many are kept. Called only
-// where no layout is in use.
+// where no layout is in use (painting, a key, new scroll ranges).
 void MemoView::TrimLayouts()
 {
     if (layouts_.size() <= kKeptLayouts)
@@ -143,6 +143,7 @@ void MemoView::Relayout()
 // lines, up to the top line of the view that shows the last line at its bottom.
 void MemoView::UpdateScrollBars()
 {
+    TrimLayouts();  // lines that come while the view shows are laid out here, one by one
     shownLines_ = lines_->Count();
     qreal need = viewport()->height() - 2 * kMargin;
     endLine_ = 0;

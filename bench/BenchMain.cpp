@@ -1,5 +1,6 @@
 // The copy run's benchmark: Ferrix's real copy run against cp and rsync on the
 // same generated trees, alternating in one run. See the README for the command.
+#include <QString>
 #include <QtGlobal>
 #include <cerrno>
 #include <linux/magic.h>

@@ -7,6 +7,7 @@
 
 #include "system/FileSystem.h"
 #include "system/PathRules.h"
+#include "system/Utf16_win.h"
 #include "system/WinError_win.h"
 
 namespace ferrix {
@@ -26,7 +27,7 @@ std::string ParentOf(std::string_view path)
 // The volume serial number and file index of the file at `path`; false when it cannot be opened.
 bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info)
 {
-    const HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    const HANDLE h = CreateFileW(ToUtf16(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return false;
@@ -46,8 +47,9 @@ bool SameFile(const std::string& a, const std::string& b)
 // Deletes the temporary `path`, read-only or not (a copy keeps the source's attributes).
 void RemoveTemporary(const std::string& path)
 {
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileA(path.c_str());
+    const std::wstring wide = ToUtf16(path);
+    SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(wide.c_str());
 }
 
 }  // namespace
@@ -72,16 +74,16 @@ int FileCopier::Impl::PrepareTargetDir(const std::string& dir)
         return e ? e : ENOENT;
     }
     targetDir = dir;
-    char root[MAX_PATH];
-    if (GetVolumePathNameA(dir.c_str(), root, sizeof root))
-        volumes.insert(root);
+    wchar_t root[MAX_PATH];
+    if (GetVolumePathNameW(ToUtf16(dir).c_str(), root, MAX_PATH))
+        volumes.insert(ToUtf8(root));
     return 0;
 }
 
 // Whether a copy of `source` may take the name `target`. Returns 0 or errno.
 int FileCopier::Impl::CheckTarget(const std::string& source, const std::string& target, bool replace)
 {
-    const DWORD attributes = GetFileAttributesA(target.c_str());
+    const DWORD attributes = GetFileAttributesW(ToUtf16(target).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? 0 : ErrnoOfWin32(error);
@@ -105,7 +107,7 @@ int FileCopier::Impl::CopyToTemporary(const std::string& source, const std::stri
                                std::to_string(GetCurrentProcessId()) + "-";
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = prefix + std::to_string(++tempCounter) + ".tmp";
-        if (CopyFileA(source.c_str(), temp.c_str(), TRUE))  // fails rather than overwrite a stranger's file
+        if (CopyFileW(ToUtf16(source).c_str(), ToUtf16(temp).c_str(), TRUE))  // fails rather than overwrite a stranger's file
             return 0;
         const DWORD error = GetLastError();
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
@@ -127,7 +129,7 @@ int FileCopier::Copy(std::string_view source, std::string_view target, bool repl
         return ENOENT;
     const std::string from(source);
     const std::string to(target);
-    const DWORD attributes = GetFileAttributesA(from.c_str());
+    const DWORD attributes = GetFileAttributesW(ToUtf16(from).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return LastErrno();
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
@@ -142,7 +144,7 @@ int FileCopier::Copy(std::string_view source, std::string_view target, bool repl
     if (const int e = impl_->CopyToTemporary(from, dir, temp))
         return e;
     // Without REPLACE_EXISTING the move fails on an existing name: an atomic no-replace.
-    if (!MoveFileExA(temp.c_str(), to.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0)) {
+    if (!MoveFileExW(ToUtf16(temp).c_str(), ToUtf16(to).c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0)) {
         const int e = LastErrno();
         RemoveTemporary(temp);
         return e;
@@ -157,8 +159,8 @@ int FileCopier::Flush()
     for (const std::string& root : impl_->volumes) {
         if (root.size() != 3 || root[1] != ':')
             continue;  // a network share: its server decides when data is stored
-        const std::string device = "\\\\.\\" + root.substr(0, 2);
-        const HANDLE h = CreateFileA(device.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        const std::wstring device = L"\\\\.\\" + ToUtf16(root.substr(0, 2));
+        const HANDLE h = CreateFileW(device.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                      OPEN_EXISTING, 0, nullptr);
         if (h == INVALID_HANDLE_VALUE) {
             refused = true;  // only an administrator may open a whole volume

@@ -41,6 +41,21 @@ TEST(DirChooseWindows, DrivesAreDriveLettersAndNetworkShares)
     }
 }
 
+// A network share has no drive letter: the selector shows no entry for it, and the
+// list takes the share's root as the root of its tree (here none answers).
+TEST(DirChooseWindows, ANetworkShareIsADriveWithoutAnEntry)
+{
+    TFormDirChoose chooser(nullptr, "C:\\");
+    chooser.DriveComboBox1->SetDrive("\\\\server\\share\\folder");
+    EXPECT_EQ(chooser.DriveComboBox1->Drive(), "\\\\server\\share\\");
+    EXPECT_EQ(chooser.DriveComboBox1->Text(), "");
+    EXPECT_TRUE(test::ErrorMessage([&] { chooser.DirectoryListBox1->SetDrive("\\\\server\\share\\"); })
+                    .starts_with("Cannot open directory \"\\\\server\\share\\\": "));
+    chooser.DriveComboBox1->SetDrive("c:\\");
+    EXPECT_EQ(chooser.DriveComboBox1->Drive(), "C:\\");
+    EXPECT_TRUE(chooser.DriveComboBox1->Text().starts_with("C:\\"));
+}
+
 TEST(DirChooseWindows, ListShowsTheDriveRootItsAncestorsAndSubdirectories)
 {
     TempDir tmp;

@@ -39,6 +39,7 @@ void TDriveComboBox::SetDrive(const std::string& root)
     if (!NamesDrive(root))
         throw Error("There is no drive \"" + root + "\": a drive is named by an absolute path.");
     const std::string drive = DriveOf(root);
+    selected_ = -1;  // a drive that is not listed (a network share on Windows) shows no entry
     Select(drive);
     if (HasNative())
         ShowSelection();

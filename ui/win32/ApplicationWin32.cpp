@@ -79,6 +79,9 @@ void NativeDelete::operator()(NativeApplication* native) const noexcept { delete
 
 NativePtr<NativeApplication> CreateNativeApplication(TApplication&)
 {
+    // A drive without a disk (a floppy, a card reader) is reported to the program as
+    // an error of its own, not in the system's "insert a disk" box.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
     RegisterApplicationClass();

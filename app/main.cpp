@@ -4,11 +4,13 @@
 #include "app/Settings.h"
 #include "app/TFormMain.h"
 #include "log/TFormLog.h"
+#include "system/Process.h"
 #include "ui/Application.h"
 
 // Called by the system's entry point, which the user-interface back end provides.
 int ferrix::ProgramMain()
 {
+    RaiseOpenFileLimit();
     TApplication application({"Ferrix", kProgramVersion, kAuthor, kDesktopId});
     try {
         application.CreateForm(FormMain);

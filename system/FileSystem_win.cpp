@@ -59,13 +59,14 @@ bool ForceDirectories(const std::string& dir)
 bool AppendToFile(const std::string& path, std::string_view bytes)
 {
     // A read-only file is refused as Windows refuses it, also where an administrator
-    // (or root under Wine) could write it anyway.
+    // (or root under Wine) could write it anyway; a link is never written through.
     const DWORD attributes = Attributes(path);
-    if (attributes != kNoAttributes && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
+    if (attributes != kNoAttributes &&
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_REPARSE_POINT)))
         return false;
     const std::wstring wide = ToUtf16(path);
     const HANDLE h = CreateFileW(wide.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                 nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return false;
     if (GetFileType(h) != FILE_TYPE_DISK) {

@@ -96,10 +96,16 @@ std::vector<std::string> TreeListing(const std::string& root)
 {
     std::vector<std::string> entries;
     std::error_code error;
-    for (fs::recursive_directory_iterator it(FsPath(root), error), end; it != end; it.increment(error)) {
+    // Each entry's path begins with the root as given: cut it off (fs::relative would
+    // resolve every level of every path, which is slow on deep trees).
+    const fs::path base = FsPath(root);
+    std::string prefix = PathText(base.generic_string<fs::path::value_type>());
+    if (!prefix.ends_with('/'))
+        prefix += '/';
+    for (fs::recursive_directory_iterator it(base, error), end; it != end; it.increment(error)) {
         if (error)
             Fail("cannot list", root, error.value());
-        std::string relative = PathText(fs::relative(it->path(), FsPath(root)).generic_string<fs::path::value_type>());
+        std::string relative = PathText(it->path().generic_string<fs::path::value_type>()).substr(prefix.size());
         if (it->is_directory() && !it->is_symlink())
             relative += '/';
         entries.push_back(relative);

@@ -62,5 +62,17 @@ TEST(QtBackEnd, MemoLinesAddedWhileHiddenShowAsUsual)
     }
 }
 
+// The log window is read-only: it keeps no undo history, which would hold every
+// line a second time (and, at 100,000 lines under a tight memory limit, crash).
+TEST(QtBackEnd, TheLogWindowKeepsNoUndoHistory)
+{
+    test::FormsFixture forms;
+    forms.Main().CheckBox4->SetChecked(false);
+    for (int i = 0; i < 50; ++i)
+        forms.Main().LogMessage("line " + std::to_string(i), false);
+    EXPECT_EQ(forms.LogTexts().size(), 50u);
+    EXPECT_EQ(static_cast<QPlainTextEdit*>(WidgetOf(*forms.Log().Memo1))->document()->availableUndoSteps(), 0);
+}
+
 }  // namespace
 }  // namespace ferrix

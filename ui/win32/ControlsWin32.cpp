@@ -73,6 +73,10 @@ void SetLabelText(TControl& label, const std::string& text)
     NativeComponent& native = label.Native();
     const std::wstring wide = Wide(text);
     SetWindowTextW(native.hwnd, wide.c_str());
+    // Painted with the window's next messages, as every other change is, also where
+    // the control drew the new text at once: a copy run's progress shows (and can be
+    // watched) at the points where the run lets messages through.
+    InvalidateRect(native.hwnd, nullptr, TRUE);
     if (!(label.Spec().options & AutoSize))
         return;
     const Size size = LabelSize(native.hwnd, wide);

@@ -1,5 +1,7 @@
 // What the Win32 back end does in its own way, read back from the real windows.
 #include <windows.h>
+// after windows.h, which they need
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 #include <map>
@@ -230,6 +232,57 @@ TEST(Win32BackEnd, NamesOutsideTheAnsiCodePageCopyByteForByte)
     EXPECT_EQ(forms.LogTexts(), (test::Lines{failed, "1 of 2 files copied."}));
     const std::string log = test::ReadFile(forms.LogFile());
     EXPECT_NE(log.find(failed + "\r\n"), std::string::npos) << "the log file is UTF-8";
+}
+
+// The string `name` of the version record of the module file `file`.
+std::wstring VersionString(const std::wstring& file, const wchar_t* name)
+{
+    DWORD ignored = 0;
+    std::vector<char> record(GetFileVersionInfoSizeW(file.c_str(), &ignored));
+    if (record.empty() || !GetFileVersionInfoW(file.c_str(), 0, static_cast<DWORD>(record.size()), record.data()))
+        return {};
+    wchar_t* value = nullptr;
+    UINT length = 0;
+    const std::wstring key = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+    return VerQueryValueW(record.data(), key.c_str(), reinterpret_cast<void**>(&value), &length) && value
+               ? std::wstring(value)
+               : std::wstring();
+}
+
+// The test programs carry the program file's resources: the version record, the
+// icon at every size it is drawn at, and the manifest that brings Common Controls 6.
+TEST(Win32BackEnd, ProgramResourcesAreThere)
+{
+    wchar_t module[MAX_PATH];
+    ASSERT_GT(GetModuleFileNameW(nullptr, module, MAX_PATH), 0u);
+    EXPECT_EQ(VersionString(module, L"ProductName"), L"Ferrix");
+    EXPECT_EQ(VersionString(module, L"InternalName"), L"Ferrix");
+    EXPECT_EQ(VersionString(module, L"FileVersion"), L"1.0.0.0");
+    EXPECT_EQ(VersionString(module, L"ProductVersion"), L"1.0.0.0");
+    for (const int size : {16, 32, 48, 256}) {
+        const HANDLE icon = LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, size, size, 0);
+        ASSERT_NE(icon, nullptr) << size;
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(static_cast<HICON>(icon), &info));
+        BITMAP bitmap{};
+        GetObjectW(info.hbmColor, sizeof bitmap, &bitmap);
+        EXPECT_EQ(bitmap.bmWidth, size) << "drawn at this size, not scaled from another";
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        DestroyIcon(static_cast<HICON>(icon));
+    }
+    // The controls' library that the program's own calls were bound to comes from
+    // the side-by-side assembly of Common Controls 6 (Wine's copy reports 5.81 as
+    // its version, so its place tells).
+    HMODULE controls = nullptr;
+    ASSERT_TRUE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                   reinterpret_cast<LPCWSTR>(reinterpret_cast<void*>(&InitCommonControlsEx)), &controls));
+    wchar_t path[MAX_PATH] = {};
+    ASSERT_GT(GetModuleFileNameW(controls, path, MAX_PATH), 0u);
+    std::wstring lower(path);
+    CharLowerW(lower.data());
+    EXPECT_NE(lower.find(L"microsoft.windows.common-controls_6595b64144ccf1df_6.0."), std::wstring::npos)
+        << Narrow(path);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include <algorithm>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include "FormTesting.h"
+#include "log/LogLine.h"
+#include "system/LogLocation.h"
 
 namespace ferrix {
 namespace {
@@ -57,6 +60,25 @@ TEST(LogMessage, ControlCharactersCannotSplitARecord)
     EXPECT_EQ(forms.LogTexts(), Lines{"File a\\nforged line could not be copied!"});
     const std::string file = ReadFile(forms.LogFile());
     EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 1);
+}
+
+TEST(LogMessage, AnInstalledProgramLogsIntoTheUsersStateDirectory)
+{
+    FormsFixture forms;
+    test::TempDir state;
+    test::ScopedEnv xdgState("XDG_STATE_HOME", state.Path().c_str());
+    test::ScopedEnv localAppData("LOCALAPPDATA", state.Path().c_str());
+    const std::string besideProgram = LogFilePath(test::InstalledProgramDir());
+    const bool wasThere = Exists(besideProgram);
+    forms.Main().ProgramDir = test::InstalledProgramDir();
+    forms.Main().LogMessage("from the installed program", false);
+    const bool writtenBeside = !wasThere && Exists(besideProgram);
+    if (writtenBeside)
+        std::remove(besideProgram.c_str());
+    EXPECT_FALSE(writtenBeside) << "nothing is written where the program is installed";
+    const std::string path = LogFilePath(UserStateDir());
+    ASSERT_TRUE(Exists(path));
+    EXPECT_EQ(test::WithoutStamp(ReadFile(path)), "from the installed program\r\n");
 }
 
 TEST(LogMessage, AnUnwritableLogFileChangesNothingElse)

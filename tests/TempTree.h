@@ -60,6 +60,25 @@ FileStamp Stamp(const std::string& path);
 // Every entry below `root`, as sorted relative paths written with "/" (directories end in "/").
 std::vector<std::string> TreeListing(const std::string& root);
 
+// Sets the environment variable `name` to `value` (removes it for nullptr) while the
+// object lives, then restores what was there.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_;
+    std::string old_;
+    bool hadOld_;
+};
+
+// A directory the program counts as its installed location (which it never writes
+// a log file to): the install prefix's bin directory, or a folder below Program Files.
+std::string InstalledProgramDir();
+
 // Compares two trees: same entries, same bytes, same stamps. Returns a
 // description of the first difference, or "".
 std::string CompareTrees(const std::string& expected, const std::string& actual);

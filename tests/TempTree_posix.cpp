@@ -58,4 +58,17 @@ FileStamp Stamp(const std::string& path)
     return {static_cast<unsigned>(st.st_mode & 07777), st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
 }
 
+ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name)
+{
+    const char* old = std::getenv(name);
+    hadOld_ = old != nullptr;
+    old_ = old ? old : "";
+    if (value ? setenv(name, value, 1) : unsetenv(name))
+        Fail("cannot set the environment variable", name_, errno);
+}
+
+ScopedEnv::~ScopedEnv() { hadOld_ ? setenv(name_.c_str(), old_.c_str(), 1) : unsetenv(name_.c_str()); }
+
+std::string InstalledProgramDir() { return FERRIX_INSTALLED_BINDIR; }
+
 }  // namespace ferrix::test

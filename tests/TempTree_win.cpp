@@ -92,4 +92,21 @@ FileStamp Stamp(const std::string& path)
     return {(data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 1u : 0u, modified - kEpochTicks};
 }
 
+ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name)
+{
+    const char* old = std::getenv(name);
+    hadOld_ = old != nullptr;
+    old_ = old ? old : "";
+    if (_putenv_s(name, value ? value : "") != 0)  // an empty value removes the variable
+        Fail("cannot set the environment variable", name_, errno);
+}
+
+ScopedEnv::~ScopedEnv() { (void)_putenv_s(name_.c_str(), hadOld_ ? old_.c_str() : ""); }
+
+std::string InstalledProgramDir()
+{
+    const char* programFiles = std::getenv("ProgramFiles");
+    return std::string(programFiles ? programFiles : "C:\\Program Files") + "\\Ferrix";
+}
+
 }  // namespace ferrix::test

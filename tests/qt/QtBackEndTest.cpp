@@ -1,8 +1,10 @@
 // What the Qt back end does in its own way, checked against what Qt itself would do.
+#include <QIcon>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "FormTesting.h"
@@ -32,6 +34,17 @@ TEST(QtBackEnd, AutoSizedLabelsFitTheirTextAsAdjustSizeDoes)
             EXPECT_EQ(fitted, label->size()) << text.toStdString();
         }
     }
+}
+
+// The main window carries the program's picture at every size the desktop may ask
+// for, each drawn for its size (not one picture scaled).
+TEST(QtBackEnd, TheMainWindowShowsTheProgramIconAtEverySize)
+{
+    test::FormsFixture forms;
+    const QIcon icon = WidgetOf(forms.Main())->windowIcon();
+    QList<QSize> sizes = icon.availableSizes();
+    std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+    EXPECT_EQ(sizes, (QList<QSize>{{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
 }
 
 // Lines added while the log window is hidden are laid out only when it is shown:

@@ -8,6 +8,7 @@
 
 #include "system/FileSystem.h"
 #include "system/PathRules.h"
+#include "system/Utf16_win.h"
 #include "system/WinError_win.h"
 
 namespace ferrix {
@@ -42,7 +43,7 @@ PathParts SplitRelative(std::string_view relative)
 // when it cannot be opened.
 bool FileIdentity(const std::string& path, DirIdentity& identity)
 {
-    const HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    const HANDLE h = CreateFileW(ToUtf16(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return false;
@@ -65,19 +66,20 @@ bool SameFile(const std::string& a, const std::string& b)
 // value) when it cannot be opened.
 std::string ResolvedRoot(const std::string& root, int& error)
 {
-    const HANDLE h = CreateFileA(root.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    const HANDLE h = CreateFileW(ToUtf16(root).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         error = LastErrno();
         return root;
     }
-    std::string final(32768, '\0');
-    const DWORD n = GetFinalPathNameByHandleA(h, final.data(), static_cast<DWORD>(final.size()),
+    std::wstring wide(32768, L'\0');
+    const DWORD n = GetFinalPathNameByHandleW(h, wide.data(), static_cast<DWORD>(wide.size()),
                                               FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     CloseHandle(h);
-    if (n == 0 || n >= final.size())
+    if (n == 0 || n >= wide.size())
         return root;
-    final.resize(n);
+    wide.resize(n);
+    const std::string final = ToUtf8(wide);
     if (final.starts_with("\\\\?\\UNC\\"))
         return "\\\\" + final.substr(8);
     return final.starts_with("\\\\?\\") ? final.substr(4) : final;
@@ -86,8 +88,9 @@ std::string ResolvedRoot(const std::string& root, int& error)
 // Deletes the temporary `path`, read-only or not (a copy keeps the source's attributes).
 void RemoveTemporary(const std::string& path)
 {
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileA(path.c_str());
+    const std::wstring wide = ToUtf16(path);
+    SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(wide.c_str());
 }
 
 }  // namespace
@@ -121,15 +124,16 @@ std::string FileCopier::Impl::Below(const std::string& relative) const
 // planted between this check and the copy's own use of the path is not seen.
 int FileCopier::Impl::CheckFolder(const std::string& path, bool create)
 {
-    WIN32_FIND_DATAA found;
-    HANDLE h = FindFirstFileA(path.c_str(), &found);
+    const std::wstring wide = ToUtf16(path);
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW(wide.c_str(), &found);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         if (!create || (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND))
             return ErrnoOfWin32(error);
-        if (!CreateDirectoryA(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        if (!CreateDirectoryW(wide.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
             return LastErrno();
-        h = FindFirstFileA(path.c_str(), &found);
+        h = FindFirstFileW(wide.c_str(), &found);
         if (h == INVALID_HANDLE_VALUE)
             return LastErrno();
     }
@@ -168,16 +172,16 @@ int FileCopier::Impl::PrepareTargetDir(const std::string& relative, bool create)
     }
     targetDir = relative;
     targetReady = true;
-    char volume[MAX_PATH];
-    if (GetVolumePathNameA(Below(relative).c_str(), volume, sizeof volume))
-        volumes.insert(volume);
+    wchar_t volume[MAX_PATH];
+    if (GetVolumePathNameW(ToUtf16(Below(relative)).c_str(), volume, MAX_PATH))
+        volumes.insert(ToUtf8(volume));
     return 0;
 }
 
 // Whether a copy of `source` may take the name `target`. Returns 0 or errno.
 int FileCopier::Impl::CheckTarget(const std::string& source, const std::string& target, bool replace)
 {
-    const DWORD attributes = GetFileAttributesA(target.c_str());
+    const DWORD attributes = GetFileAttributesW(ToUtf16(target).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? 0 : ErrnoOfWin32(error);
@@ -201,7 +205,7 @@ int FileCopier::Impl::CopyToTemporary(const std::string& source, const std::stri
                                std::to_string(GetCurrentProcessId()) + "-";
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = prefix + std::to_string(++tempCounter) + ".tmp";
-        if (CopyFileA(source.c_str(), temp.c_str(), TRUE))  // fails rather than overwrite a stranger's file
+        if (CopyFileW(ToUtf16(source).c_str(), ToUtf16(temp).c_str(), TRUE))  // fails rather than overwrite a stranger's file
             return 0;
         const DWORD error = GetLastError();
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
@@ -250,7 +254,7 @@ int FileCopier::Copy(std::string_view source, std::string_view relative, bool re
         return EINVAL;
     if (kind == EntryKind::Dangling)
         return ENOENT;
-    const DWORD attributes = GetFileAttributesA(from.c_str());
+    const DWORD attributes = GetFileAttributesW(ToUtf16(from).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return LastErrno();
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
@@ -264,7 +268,7 @@ int FileCopier::Copy(std::string_view source, std::string_view relative, bool re
     if (const int e = impl_->CopyToTemporary(from, dir, temp))
         return e;
     // Without REPLACE_EXISTING the move fails on an existing name: an atomic no-replace.
-    if (!MoveFileExA(temp.c_str(), target.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0)) {
+    if (!MoveFileExW(ToUtf16(temp).c_str(), ToUtf16(target).c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0)) {
         const int e = LastErrno();
         RemoveTemporary(temp);
         return e;
@@ -286,8 +290,8 @@ int FileCopier::Flush()
     for (const std::string& root : impl_->volumes) {
         if (root.size() != 3 || root[1] != ':')
             continue;  // a network share: its server decides when data is stored
-        const std::string device = "\\\\.\\" + root.substr(0, 2);
-        const HANDLE h = CreateFileA(device.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        const std::wstring device = L"\\\\.\\" + ToUtf16(root.substr(0, 2));
+        const HANDLE h = CreateFileW(device.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                      OPEN_EXISTING, 0, nullptr);
         if (h == INVALID_HANDLE_VALUE) {
             refused = true;  // only an administrator may open a whole volume

@@ -3,21 +3,22 @@
 #include <windows.h>
 
 #include "system/FileSystem.h"
+#include "system/Utf16_win.h"
 
 namespace ferrix {
 
 namespace {
 
 // The value of the environment variable `name`, empty when it is not set.
-std::string EnvironmentValue(const char* name)
+std::string EnvironmentValue(const wchar_t* name)
 {
-    const DWORD size = GetEnvironmentVariableA(name, nullptr, 0);
+    const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
     if (size == 0)
         return {};
-    std::string value(size, '\0');
-    const DWORD length = GetEnvironmentVariableA(name, value.data(), size);
+    std::wstring value(size, L'\0');
+    const DWORD length = GetEnvironmentVariableW(name, value.data(), size);
     value.resize(length < size ? length : 0);
-    return value;
+    return ToUtf8(value);
 }
 
 // True for "C:\..." and "\\server\...".
@@ -34,8 +35,10 @@ bool IsAtOrBelow(const std::string& path, std::string root)
         root.pop_back();
     if (root.empty() || path.size() < root.size())
         return false;
-    const bool same = CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, path.data(), static_cast<int>(root.size()),
-                                     root.data(), static_cast<int>(root.size())) == CSTR_EQUAL;
+    const std::wstring start = ToUtf16(std::string_view(path).substr(0, root.size()));
+    const std::wstring wideRoot = ToUtf16(root);
+    const bool same = CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, start.data(), static_cast<int>(start.size()),
+                                     wideRoot.data(), static_cast<int>(wideRoot.size())) == CSTR_EQUAL;
     return same && (path.size() == root.size() || path[root.size()] == '\\' || root.back() == '\\');
 }
 
@@ -45,7 +48,7 @@ bool IsInstalledProgramDir(const std::string& programDir)
 {
     // The environment names Program Files for each kind of program; a user who
     // changes it moves only their own log file.
-    for (const char* name : {"ProgramFiles", "ProgramFiles(x86)", "ProgramW6432"}) {
+    for (const wchar_t* name : {L"ProgramFiles", L"ProgramFiles(x86)", L"ProgramW6432"}) {
         const std::string root = EnvironmentValue(name);
         if (IsAbsolute(root) && IsAtOrBelow(programDir, root))
             return true;
@@ -55,7 +58,7 @@ bool IsInstalledProgramDir(const std::string& programDir)
 
 std::string UserStateDir()
 {
-    std::string local = EnvironmentValue("LOCALAPPDATA");
+    std::string local = EnvironmentValue(L"LOCALAPPDATA");
     if (!IsAbsolute(local))
         return {};
     while (local.size() > 3 && (local.back() == '\\' || local.back() == '/'))
@@ -74,7 +77,7 @@ bool MakeUserStateDir(const std::string& dir)
     // other users cannot open; a link or junction is refused as on POSIX systems.
     if (!IsAbsolute(dir) || !ForceDirectories(dir))
         return false;
-    const DWORD attributes = GetFileAttributesA(dir.c_str());
+    const DWORD attributes = GetFileAttributesW(ToUtf16(dir).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
            !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }

@@ -56,7 +56,7 @@ TEST_F(Memo, KeepsEveryLineAsItWasAdded)
 }
 
 // A million lines (a run that skipped a million files) take their bytes and at most
-// 16 more each, are all there at once, and the window shows any place of them.
+// 16 more each, and are all there at once.
 TEST_F(Memo, HoldsAMillionLinesInTheirBytesAndSixteenMoreEach)
 {
     constexpr int kLines = 1'000'000;
@@ -72,15 +72,6 @@ TEST_F(Memo, HoldsAMillionLinesInTheirBytesAndSixteenMoreEach)
     const LineStore& store = *memo.Lines();
     EXPECT_LE(store.MemoryUsed(), store.Bytes() + 16u * kLines)
         << store.MemoryUsed() - store.Bytes() << " bytes beyond the lines' own";
-
-    Show();
-    EXPECT_EQ(test::BottomLine(memo), kLines - 1) << "the window opens at the last line";
-    test::ScrollMemo(memo, 0.5);
-    EXPECT_NEAR(test::TopLine(memo), kLines / 2, 100);
-    test::ScrollMemo(memo, 0);
-    EXPECT_EQ(test::TopLine(memo), 0);
-    test::ScrollMemo(memo, 1);
-    EXPECT_EQ(test::BottomLine(memo), kLines - 1);
 }
 
 TEST_F(Memo, SelectAllAndCopyPutEveryLineOnTheClipboard)

@@ -35,11 +35,19 @@ private:
 void WriteFile(const std::string& path, std::string_view content, mode_t mode = 0644);
 std::string ReadFile(const std::string& path);
 void MakeDirs(const std::string& path);
+void RemoveDir(const std::string& path);
 void SetMode(const std::string& path, mode_t mode);
 // Sets the modification time (and access time) of `path`, in seconds since the epoch.
 void SetTimes(const std::string& path, long seconds, long nanoseconds = 0);
 // True if anything, even a dangling link, is at `path`.
 bool Exists(const std::string& path);
+
+// A name that the system's 8-bit text handles badly: not valid UTF-8 on POSIX,
+// outside every ANSI code page (Greek and Japanese) on Windows.
+std::string UnusualName();
+
+// Sets an environment variable of this process; an existing one only with `overwrite`.
+void SetEnvironment(const char* name, const char* value, bool overwrite);
 
 // What a copy must keep of a file besides its bytes: the permission bits (on
 // Windows the read-only attribute) and the modification time in the system's units.

@@ -36,6 +36,14 @@ void SetTimes(const std::string& path, long seconds, long nanoseconds)
         Fail("cannot set the times of", path, errno);
 }
 
+std::filesystem::path FsPath(const std::string& path) { return path; }
+
+std::string PathText(const std::filesystem::path& path) { return path.string(); }
+
+std::string UnusualName() { return "caf\xe9"; }
+
+void SetEnvironment(const char* name, const char* value, bool overwrite) { setenv(name, value, overwrite); }
+
 bool Exists(const std::string& path)
 {
     struct stat st;

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 #include "system/DirSearch.h"
 #include "system/Errors.h"
+#include "system/FullPath.h"
+#include "system/PathRules.h"
 #include "ui/Application.h"
 
 namespace ferrix {
@@ -16,21 +17,6 @@ namespace {
 std::string CannotOpen(const std::string& dir, const char* reason)
 {
     return "Cannot open directory \"" + dir + "\": " + reason;
-}
-
-// `path` made absolute and written as the system writes a current directory: no ".",
-// "..", doubled or trailing "/". Throws Error for an empty path.
-std::string Normalised(const std::string& path)
-{
-    if (path.empty())
-        throw Error(CannotOpen(path, std::strerror(ENOENT)));
-    std::filesystem::path full(path);
-    if (full.is_relative())
-        full = std::filesystem::path(ProcessDirectory()) / full;
-    std::string normal = full.lexically_normal().string();
-    while (normal.size() > 1 && normal.back() == '/')
-        normal.pop_back();
-    return normal;
 }
 
 // Orders names as a person looks for them: letter case aside, then byte by byte.
@@ -71,8 +57,10 @@ std::vector<std::string> PathsBelow(const std::string& root, const std::string& 
     std::vector<std::string> paths;
     if (dir.size() <= root.size())
         return paths;
-    for (std::size_t start = root == "/" ? 1 : root.size() + 1; start <= dir.size();) {
-        std::size_t end = dir.find('/', start);
+    const char separator = NativePaths.separator;
+    const bool rootEndsInSeparator = !root.empty() && root.back() == separator;
+    for (std::size_t start = rootEndsInSeparator ? root.size() : root.size() + 1; start <= dir.size();) {
+        std::size_t end = dir.find(separator, start);
         if (end == std::string::npos)
             end = dir.size();
         paths.push_back(dir.substr(0, end));
@@ -86,7 +74,8 @@ std::vector<std::string> PathsBelow(const std::string& root, const std::string& 
 TDirectoryListBox::TDirectoryListBox(TForm& form, const ControlSpec& spec, TControl* parent)
     : TControl(form, spec, parent), drives_(MountedDrives())
 {
-    for (const std::string& start : {ProcessDirectory(), std::string("/")}) {
+    // The root of the current drive is written as a lone separator.
+    for (const std::string& start : {ProcessDirectory(), std::string(1, NativePaths.separator)}) {
         try {
             SetDirectory(start);
             return;
@@ -100,7 +89,7 @@ void TDirectoryListBox::Created() { ShowEntries(); }
 
 void TDirectoryListBox::SetDirectory(const std::string& path)
 {
-    const std::string dir = Normalised(path);
+    const std::string dir = FullDirectoryName(path);
     std::vector<std::string> subdirectories = Subdirectories(dir);
     const bool changed = dir != directory_;
     directory_ = dir;
@@ -124,9 +113,9 @@ void TDirectoryListBox::SetDrives(std::vector<ferrix::Drive> drives)
 
 void TDirectoryListBox::SetDrive(const std::string& root)
 {
-    if (root.empty() || root[0] != '/')
+    if (!NamesDrive(root))
         throw Error("There is no drive \"" + root + "\": a drive is named by an absolute path.");
-    const std::string drive = DriveRootOf(drives_, Normalised(root));
+    const std::string drive = DriveRootOf(drives_, FullDirectoryName(root));
     if (drive == drive_)
         return;
     if (const auto last = lastShown_.find(drive); last != lastShown_.end()) {
@@ -148,9 +137,10 @@ void TDirectoryListBox::Fill()
     entries_.push_back({drive_, drive_, 0, true});
     const std::vector<std::string> below = PathsBelow(drive_, directory_);
     for (std::size_t i = 0; i < below.size(); ++i)
-        entries_.push_back({below[i], below[i].substr(below[i].rfind('/') + 1), static_cast<int>(i + 1), true});
+        entries_.push_back(
+            {below[i], below[i].substr(below[i].rfind(NativePaths.separator) + 1), static_cast<int>(i + 1), true});
     currentRow_ = EntryCount() - 1;
-    const std::string prefix = directory_ == "/" ? directory_ : directory_ + "/";
+    const std::string prefix = IncludeTrailingSeparator(directory_);
     for (const std::string& name : subdirectories_)
         entries_.push_back({prefix + name, name, currentRow_ + 1, false});
     if (HasNative())

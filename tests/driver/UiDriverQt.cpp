@@ -112,13 +112,13 @@ namespace {
 
 MemoView* ViewOf(const TMemo& memo) { return static_cast<MemoView*>(WidgetOf(memo)); }
 
-// The middle of the character at `column` of `line`, in the memo's viewport.
+// The left edge of the character at `column` of `line`, halfway down, in the memo's viewport.
 QPoint CharacterPoint(const TMemo& memo, int line, int column)
 {
     const QRect place = ViewOf(memo)->CharacterRect({static_cast<std::size_t>(line), column});
     if (place.isNull())
         throw std::runtime_error("line " + std::to_string(line) + " of the memo is not in view");
-    return {place.left() + 1, place.center().y()};
+    return {place.left(), place.center().y()};
 }
 
 }  // namespace

@@ -100,6 +100,23 @@ TEST_F(QtMemo, LaysOutOnlyTheLinesInView)
     EXPECT_LT(view.LaidOutLines(), 600u) << "lines added while the window shows are forgotten too";
 }
 
+// A million lines show at once, at their end, and the scroll bar reaches any of them.
+TEST_F(QtMemo, ShowsAMillionLinesAndScrollsToAnyOfThem)
+{
+    constexpr int kLines = 1'000'000;
+    AddLines(kLines, "12/15/26 14:10:21 File /target/folder/file");
+    Show();
+    EXPECT_EQ(test::BottomLine(memo), kLines - 1) << "the window opens at the last line";
+    EXPECT_LT(view.LaidOutLines(), 100u);
+    test::ScrollMemo(memo, 0.5);
+    EXPECT_NEAR(test::TopLine(memo), kLines / 2, 100);
+    test::ScrollMemo(memo, 0);
+    EXPECT_EQ(test::TopLine(memo), 0);
+    test::ScrollMemo(memo, 1);
+    EXPECT_EQ(test::BottomLine(memo), kLines - 1);
+    EXPECT_EQ(memo.Line(kLines / 2), "12/15/26 14:10:21 File /target/folder/file" + std::to_string(kLines / 2));
+}
+
 TEST_F(QtMemo, FollowsNewLinesOnlyWhileAtTheEnd)
 {
     AddLines(200);

@@ -379,7 +379,7 @@ void Benchmark::RunCopyScenarios(bool onDisk)
 {
     const std::string base = onDisk ? disk_ : memory_;
     const std::string where = onDisk ? "on disk" : "in memory";
-    const int rounds = onDisk ? std::min(3, options_.rounds) : options_.rounds;
+    const int rounds = options_.rounds;  // as many on disk, where the noise is greater
     const auto tools = [&](std::vector<Tool> all, std::vector<Tool> diskOnly) {
         return Ferrix(onDisk ? diskOnly : all);
     };
@@ -745,10 +745,9 @@ void PrintHeader(const Options& options, const std::string& disk, const std::str
 {
     std::printf("Ferrix copy run benchmark: %ld CPUs, load average %s at the start\n", sysconf(_SC_NPROCESSORS_ONLN),
                 LoadAverage().c_str());
-    std::printf("in memory: %s (%s); on disk: %s; %d rounds in memory, %d on disk, each after a warm-up\n",
+    std::printf("in memory: %s (%s); on disk: %s; %d rounds per scenario, each after a warm-up\n",
                 options.dir.c_str(), InMemory(options.dir) ? "in memory" : "NOT in memory",
-                disk.empty() ? "none (no disk folder given)" : options.diskDir.c_str(), options.rounds,
-                std::min(3, options.rounds));
+                disk.empty() ? "none (no disk folder given)" : options.diskDir.c_str(), options.rounds);
     std::printf("X11: %s\n", display.empty() ? "none (Xvfb is not installed or would not start)"
                                              : ("Xvfb on " + display + ", started and stopped by the benchmark").c_str());
     std::printf("every Ferrix run is a process of its own: the real main window, \"Copy source to target\" clicked, "
@@ -800,7 +799,7 @@ void Usage()
         stderr,
         "usage: ferrix_bench [--quick] [--rounds N] [--dir FOLDER] [--disk-dir FOLDER]\n"
         "  --quick       3 rounds; no 200,000-file or million-file case, a log window of 200,000 lines\n"
-        "  --rounds N    timed rounds per scenario in memory after the warm-up (default 5; at most 3 on disk)\n"
+        "  --rounds N    timed rounds per scenario after the warm-up (default 5)\n"
         "  --dir FOLDER  where the work folder in memory is made (default /dev/shm)\n"
         "  --disk-dir FOLDER  where the work folder on disk is made (default $TMPDIR or /tmp; \"\" for none)\n"
         "       ferrix_bench --copy-once SOURCE TARGET FILES [skip] [--log-dir DIR] [--no-log-file] [--beep]\n"

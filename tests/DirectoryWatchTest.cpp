@@ -1,6 +1,6 @@
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -35,11 +35,10 @@ TEST(DirectoryWatch, ReportsSubdirectoriesMadeRenamedAndRemoved)
 
     MakeDirs(tmp / "made");
     EXPECT_TRUE(ChangeReported(watch)) << "made";
-    ASSERT_EQ(std::rename((tmp / "made").c_str(), (tmp / "renamed").c_str()), 0);
+    std::filesystem::rename(tmp / "made", tmp / "renamed");
     EXPECT_TRUE(ChangeReported(watch)) << "renamed";
     MakeDirs(tmp / "renamed/below");
-    ASSERT_EQ(std::remove((tmp / "renamed/below").c_str()), 0);
-    ASSERT_EQ(std::remove((tmp / "renamed").c_str()), 0);
+    std::filesystem::remove_all(tmp / "renamed");
     EXPECT_TRUE(ChangeReported(watch)) << "removed";
 }
 

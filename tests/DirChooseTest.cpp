@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/fsuid.h>
 #include <unistd.h>
@@ -80,7 +81,7 @@ TEST(DirChoose, ListShowsAncestorsThenSortedSubdirectoriesAndReportsChanges)
 {
     TempDir tmp;
     const std::string tree = tmp / "tree";
-    for (const char* sub : {"b", "A", "c", ".hidden", "c/deeper"})
+    for (const char* sub : {"b", "A", "c", ".hidden", "c/deeper", "a10", "a9"})
         MakeDirs(tree + "/" + sub);
     test::WriteFile(tree + "/file.txt", "not a directory");
     ASSERT_EQ(symlink((tree + "/A").c_str(), (tree + "/link").c_str()), 0);
@@ -103,11 +104,15 @@ TEST(DirChoose, ListShowsAncestorsThenSortedSubdirectoriesAndReportsChanges)
         expected.push_back(tree.substr(0, slash));
     expected.push_back(tree);
     const int current = static_cast<int>(expected.size()) - 1;
-    for (const char* sub : {".hidden", "A", "b", "c", "link"})
+    for (const char* sub : {".hidden", "A", "a9", "a10", "b", "c", "link"})  // numbers by value, case aside
         expected.push_back(tree + "/" + sub);
     EXPECT_EQ(EntryPaths(list), expected);
     EXPECT_EQ(list.CurrentDirectoryRow(), current);
     EXPECT_EQ(list.SelectedRow(), current);
+    for (int row = 0; row < list.EntryCount(); ++row)
+        EXPECT_EQ(test::IsEntryEmphasised(list, row), row == current) << "only the current directory stands out";
+    test::SelectEntry(list, 0);
+    EXPECT_TRUE(test::IsEntryEmphasised(list, current)) << "also when another entry is selected";
     EXPECT_EQ(list.EntryAt(current).text, "tree");
     EXPECT_EQ(list.EntryAt(current).level, current);
     EXPECT_EQ(list.EntryAt(current + 1).level, current + 1);
@@ -270,6 +275,45 @@ TEST(DirChoose, RepaintsNeverRepeatTheSetUp)
     showing = ShowChooser(tmp / "dir", {selectThenOpen, repaint, repaint, End(Ending::ClickOk)});
     EXPECT_TRUE(showing.boxes.empty());
     EXPECT_EQ(showing.selected, tmp / "dir/sub");
+}
+
+// While the chooser is open, a directory made in the current one shows up and a
+// removed one goes away, the user's selection staying where it was; when the current
+// directory itself goes, its parent becomes current, and the chosen directory with it.
+TEST(DirChoose, ListFollowsDirectoriesMadeAndRemovedWhileItIsOpen)
+{
+    TempDir tmp;
+    const std::string dir = tmp / "dir";
+    MakeDirs(dir + "/old");
+    MakeDirs(dir + "/stays");
+    const auto shows = [](TDirectoryListBox& list, const std::string& path) {
+        const std::vector<std::string> paths = EntryPaths(list);
+        return std::find(paths.begin(), paths.end(), path) != paths.end();
+    };
+    const ChooserStep madeAndRemoved = [&](TFormDirChoose& chooser) {
+        TDirectoryListBox& list = *chooser.DirectoryListBox1;
+        OpenEntry(list, dir + "/stays", OpenBy::Enter);  // in, and back out: the watch follows
+        OpenEntry(list, dir, OpenBy::Enter);
+        for (int row = 0; row < list.EntryCount(); ++row)
+            if (list.EntryAt(row).path == dir + "/stays")
+                test::SelectEntry(list, row);
+        MakeDirs(dir + "/new");
+        EXPECT_TRUE(test::PumpUntil([&] { return shows(list, dir + "/new"); })) << "made";
+        ASSERT_EQ(rmdir((dir + "/old").c_str()), 0);
+        EXPECT_TRUE(test::PumpUntil([&] { return !shows(list, dir + "/old"); })) << "removed";
+        EXPECT_EQ(list.EntryAt(list.SelectedRow()).path, dir + "/stays") << "the selection stays";
+        EXPECT_EQ(list.Directory(), dir);
+    };
+    const ChooserStep currentRemoved = [&](TFormDirChoose& chooser) {
+        for (const char* sub : {"/new", "/stays", ""})
+            ASSERT_EQ(rmdir((dir + sub).c_str()), 0) << sub;
+        EXPECT_TRUE(test::PumpUntil([&] { return chooser.DirectoryListBox1->Directory() == tmp.Path(); }));
+        EXPECT_EQ(chooser.SelectedDir, tmp.Path());
+        EXPECT_FALSE(shows(*chooser.DirectoryListBox1, dir));
+    };
+    const Showing showing = ShowChooser(dir, {madeAndRemoved, currentRemoved, End(Ending::ClickOk)});
+    EXPECT_TRUE(showing.boxes.empty());
+    EXPECT_EQ(showing.selected, tmp.Path());
 }
 
 TEST(DirChoose, PickedDriveTakesTheListToTheDirectoryLastShownThere)

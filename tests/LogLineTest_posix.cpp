@@ -12,7 +12,7 @@ namespace {
 
 using test::TempDir;
 
-// The C locale and UTC, so that a fixed moment gives a fixed line.
+// The C locale and UTC, so that a fixed moment gives a fixed line; both again afterwards.
 class LogLinePosix : public testing::Test {
 protected:
     void SetUp() override
@@ -21,6 +21,7 @@ protected:
         tzset();
         std::setlocale(LC_ALL, "C");
     }
+    void TearDown() override { SetUp(); }
 };
 
 TEST_F(LogLinePosix, StampsTheTextWithLocalDateAndTime)
@@ -42,6 +43,39 @@ TEST_F(LogLinePosix, BytesThatAreNotUtf8AreEscaped)
     };
     for (const Case& c : cases)
         EXPECT_EQ(EscapeControlChars(c.text), c.escaped) << c.text;
+}
+
+// Where text is UTF-8, a character that ends a line anywhere it is shown is escaped
+// too, so that one record stays one line in the log window.
+TEST_F(LogLinePosix, LineAndParagraphSeparatorsAreEscaped)
+{
+    struct Case {
+        const char* text;
+        const char* escaped;
+    } const cases[] = {
+        {"a\xe2\x80\xa8" "b", "a\\u2028b"},  // line separator
+        {"a\xe2\x80\xa9" "b", "a\\u2029b"},  // paragraph separator
+        {"a\xc2\x85" "b", "a\\u0085b"},       // next line, a C1 control
+        {"a\xc2\x9f\xc2\xa0" "b", "a\\u009F\xc2\xa0" "b"},  // the last C1 control; a no-break space stays
+        {"\xe2\x80\xa7\xe2\x80\xaa", "\xe2\x80\xa7\xe2\x80\xaa"},  // the neighbours stay
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EscapeControlChars(c.text), c.escaped) << c.text;
+}
+
+// The stamp is local time in the user's formats: a zone east of UTC (given as a
+// POSIX rule, which needs no time-zone data), in the C locale and in German.
+TEST_F(LogLinePosix, StampsWithTheUsersZoneAndFormats)
+{
+    setenv("TZ", "FER-5:30", 1);
+    tzset();
+    const std::time_t moment = 1265205909;  // 3 February 2010, 14:05:09 UTC, 19:35:09 there
+    EXPECT_EQ(MakeLogLine(moment, "x"), "02/03/10 19:35:09 x");
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "the locale de_DE.UTF-8 is missing: the test set-up generates it with localedef";
+    EXPECT_EQ(MakeLogLine(moment, "x"), "03.02.2010 19:35:09 x");
+    EXPECT_EQ(MakeLogLine(1265238000, "x"), "04.02.2010 04:30:00 x") << "the next day there, still the 3rd in UTC";
+    std::setlocale(LC_ALL, "C");
 }
 
 TEST_F(LogLinePosix, LogFileSitsBesideTheProgram)

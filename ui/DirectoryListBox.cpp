@@ -7,6 +7,7 @@
 
 #include "system/DirSearch.h"
 #include "system/Errors.h"
+#include "system/NameOrder.h"
 #include "ui/Application.h"
 
 namespace ferrix {
@@ -33,20 +34,6 @@ std::string Normalised(const std::string& path)
     return normal;
 }
 
-// Orders names as a person looks for them: letter case aside, then byte by byte.
-bool NameBefore(const std::string& a, const std::string& b)
-{
-    const auto fold = [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
-    };
-    const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < common; ++i)
-        if (fold(a[i]) != fold(b[i]))
-            return fold(a[i]) < fold(b[i]);
-    return a.size() != b.size() ? a.size() < b.size() : a < b;
-}
-
 // The names of the subdirectories of `dir`, sorted. Throws Error naming the directory
 // and the system's reason when it cannot be read; nothing stays open then.
 std::vector<std::string> Subdirectories(const std::string& dir)
@@ -61,7 +48,8 @@ std::vector<std::string> Subdirectories(const std::string& dir)
             names.emplace_back(entry.name);
     if (const int error = search.Error())
         throw Error(CannotOpen(dir, std::strerror(error)));
-    std::sort(names.begin(), names.end(), NameBefore);
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return CompareNames(a, b) < 0; });
     return names;
 }
 
@@ -96,15 +84,18 @@ TDirectoryListBox::TDirectoryListBox(TForm& form, const ControlSpec& spec, TCont
     }
 }
 
-void TDirectoryListBox::Created() { ShowEntries(); }
+void TDirectoryListBox::Created() { ShowEntries(currentRow_); }
 
 void TDirectoryListBox::SetDirectory(const std::string& path)
 {
     const std::string dir = Normalised(path);
+    DirectoryWatch watch;  // before the reading, so that no change falls between the two
+    (void)watch.Watch(dir);  // unwatched, the list is only not refreshed by itself
     std::vector<std::string> subdirectories = Subdirectories(dir);
     const bool changed = dir != directory_;
     directory_ = dir;
     subdirectories_ = std::move(subdirectories);
+    watch_ = std::move(watch);
     drive_ = DriveRootOf(drives_, dir);
     lastShown_[drive_] = dir;
     Fill();
@@ -142,7 +133,7 @@ void TDirectoryListBox::SetDrive(const std::string& root)
 
 // The entries: the drive's root, the directories down to the current one, then its
 // subdirectories; the current directory's entry is the current row.
-void TDirectoryListBox::Fill()
+void TDirectoryListBox::Fill(const std::string& selectedPath)
 {
     entries_.clear();
     entries_.push_back({drive_, drive_, 0, true});
@@ -153,8 +144,12 @@ void TDirectoryListBox::Fill()
     const std::string prefix = directory_ == "/" ? directory_ : directory_ + "/";
     for (const std::string& name : subdirectories_)
         entries_.push_back({prefix + name, name, currentRow_ + 1, false});
+    int selected = currentRow_;
+    for (int row = 0; row < EntryCount(); ++row)
+        if (!selectedPath.empty() && EntryAt(row).path == selectedPath)
+            selected = row;
     if (HasNative())
-        ShowEntries();
+        ShowEntries(selected);
 }
 
 void TDirectoryListBox::OpenEntry(int row)
@@ -163,6 +158,39 @@ void TDirectoryListBox::OpenEntry(int row)
         SetDirectory(EntryAt(row).path);
     } catch (const std::exception& error) {
         TApplication::Instance()->ShowException(error);
+    }
+}
+
+// Reads the current directory again when its watch says it changed.
+void TDirectoryListBox::CheckForChanges()
+{
+    if (!watch_.Changed())
+        return;
+    const int selected = SelectedRow();
+    const std::string selectedPath = selected >= 0 && selected < EntryCount() ? EntryAt(selected).path : "";
+    try {
+        subdirectories_ = Subdirectories(directory_);
+    } catch (const Error&) {
+        LeaveVanishedDirectory();
+        return;
+    }
+    Fill(selectedPath);
+}
+
+// The current directory can no longer be read: the nearest ancestor that can becomes
+// current, so that the list never shows what is not there.
+void TDirectoryListBox::LeaveVanishedDirectory()
+{
+    std::string dir = directory_;
+    while (dir != drive_ && dir.size() > 1) {
+        const std::size_t slash = dir.rfind('/');
+        dir = slash == 0 ? std::string("/") : dir.substr(0, slash);
+        try {
+            SetDirectory(dir);
+            return;
+        } catch (const Error&) {
+            // gone as well, or unreadable: one level further up
+        }
     }
 }
 

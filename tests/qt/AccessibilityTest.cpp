@@ -9,6 +9,7 @@
 
 #include "FormTesting.h"
 #include "app/Settings.h"
+#include "chooser/TFormDirChoose.h"
 #include "ui/qt/QtNative.h"
 
 namespace ferrix {
@@ -129,18 +130,103 @@ TEST(Accessibility, FocusMovesThroughTheControlsInTheLayoutsOrder)
                                       "Include subdirectories", "Log errors to file", "Copy source to target"}));
 }
 
+// The progress label is named once, "Progress", and gives its text as its value and
+// as text to read: a run changes the value, not the name.
 TEST(Accessibility, ProgressAndStatusTextsAreReadable)
 {
     FormsFixture forms;
     TFormMain& main = forms.Main();
     EXPECT_EQ(Accessible(main.StatusBar1)->role(), QAccessible::StatusBar);
     EXPECT_EQ(AccessibleName(main.StatusBar1), CreditLine);
-    EXPECT_EQ(Accessible(main.Label3)->role(), QAccessible::StaticText);
+    QAccessibleInterface* progress = Accessible(main.Label3);
+    EXPECT_EQ(progress->role(), QAccessible::StaticText);
 
-    main.Label3->SetCaption("20 of 35 files");
-    main.StatusBar1->SetSimpleText("Copying files...");
-    EXPECT_EQ(AccessibleName(main.Label3), "20 of 35 files");
-    EXPECT_EQ(AccessibleName(main.StatusBar1), "Copying files...");
+    main.Label3->SetCaption("Progress: 11 / 25");
+    main.StatusBar1->SetSimpleText("Please wait ...");
+    EXPECT_EQ(progress->text(QAccessible::Name), "Progress");
+    EXPECT_EQ(progress->text(QAccessible::Value), "Progress: 11 / 25");
+    QAccessibleTextInterface* text = progress->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(0, text->characterCount()), "Progress: 11 / 25");
+    EXPECT_EQ(AccessibleName(main.StatusBar1), "Please wait ...");
+}
+
+// The main window and the log window are windows, not dialogs, and no control of the
+// main window is its default button; the chooser is a dialog with its default "&Ok".
+// Each is modal to a screen reader while it is shown modally.
+TEST(Accessibility, TheProgramsWindowsAreWindowsAndTheChooserAModalDialog)
+{
+    FormsFixture forms;
+    QAccessibleInterface* main = Accessible(static_cast<TForm*>(&forms.Main()));
+    EXPECT_EQ(main->role(), QAccessible::Window);
+    EXPECT_FALSE(main->state().modal);
+    std::vector<QAccessibleInterface*> all;
+    CollectDescendants(main, all);
+    for (QAccessibleInterface* item : all)
+        EXPECT_FALSE(item->state().defaultButton) << item->text(QAccessible::Name).toStdString();
+
+    std::vector<std::pair<QAccessible::Role, bool>> seen;  // role and modal state of each modal window
+    bool okIsDefault = false;
+    test::ModalDismisser dismisser([&](const test::ModalView& modal) {
+        if (!modal.form)
+            return false;
+        QAccessibleInterface* window = Accessible(modal.form);
+        seen.emplace_back(window->role(), window->state().modal);
+        if (auto* chooser = dynamic_cast<TFormDirChoose*>(modal.form))
+            okIsDefault = Accessible(chooser->cmdOk)->state().defaultButton;
+        return false;
+    });
+    forms.Log().ShowModal();
+    TFormDirChoose chooser(&forms.Main(), forms.ProgramDir().Path());
+    chooser.ShowModal();
+    EXPECT_EQ(seen, (std::vector<std::pair<QAccessible::Role, bool>>{{QAccessible::Window, true},
+                                                                     {QAccessible::Dialog, true}}));
+    EXPECT_TRUE(okIsDefault);
+    EXPECT_FALSE(Accessible(static_cast<TForm*>(&forms.Log()))->state().modal) << "once it is closed";
+}
+
+// In the chooser every control and group has a name (its panels are mere fillers), and
+// the directory list is a tree: each entry open or not, its level in its description.
+TEST(Accessibility, TheChoosersListIsATreeAndNothingInItIsNameless)
+{
+    test::TempDir tmp;
+    test::MakeDirs(tmp / "dir/sub");
+    TFormDirChoose chooser(nullptr, tmp / "dir");
+    chooser.Show();
+    ASSERT_TRUE(test::WaitShown(chooser));
+    ASSERT_TRUE(test::PumpUntil([&] { return chooser.SelectedDir == tmp / "dir"; }));
+
+    std::vector<QAccessibleInterface*> all;
+    CollectDescendants(Accessible(static_cast<TForm*>(&chooser)), all);
+    for (QAccessibleInterface* item : all) {
+        const QAccessible::Role role = item->role();
+        if (role == QAccessible::Client || role == QAccessible::ScrollBar || role == QAccessible::List ||
+            role == QAccessible::ListItem || role == QAccessible::ColumnHeader)
+            continue;  // fillers, the scroll bars and the drop-down list of the drive selector
+        EXPECT_FALSE(item->text(QAccessible::Name).trimmed().isEmpty())
+            << "a nameless " << role << " " << item->object()->metaObject()->className();
+        EXPECT_NE(role, QAccessible::Border) << item->text(QAccessible::Name).toStdString();
+    }
+
+    TDirectoryListBox& list = *chooser.DirectoryListBox1;
+    QAccessibleInterface* tree = Accessible(&list);
+    EXPECT_EQ(tree->role(), QAccessible::Tree);
+    std::vector<QAccessibleInterface*> items;
+    for (int i = 0; i < tree->childCount(); ++i)
+        if (QAccessibleInterface* child = tree->child(i); child && child->role() == QAccessible::TreeItem)
+            items.push_back(child);
+    ASSERT_EQ(static_cast<int>(items.size()), list.EntryCount());
+    for (int row = 0; row < list.EntryCount(); ++row) {
+        const TDirectoryListBox::Entry& entry = list.EntryAt(row);
+        SCOPED_TRACE(entry.path);
+        const QAccessible::State state = items[static_cast<std::size_t>(row)]->state();
+        EXPECT_EQ(items[static_cast<std::size_t>(row)]->text(QAccessible::Name), ToQString(entry.text));
+        EXPECT_TRUE(state.expandable);
+        EXPECT_EQ(bool(state.expanded), entry.open) << "expandable and not expanded: collapsed";
+        const QString description = items[static_cast<std::size_t>(row)]->text(QAccessible::Description);
+        EXPECT_TRUE(description.endsWith(QStringLiteral("level %1").arg(entry.level + 1))) << description.toStdString();
+        EXPECT_EQ(description.startsWith("current directory"), row == list.CurrentDirectoryRow());
+    }
 }
 
 TEST(Accessibility, TheLogWindowsTextIsReadable)

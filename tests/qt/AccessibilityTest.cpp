@@ -103,6 +103,27 @@ TEST(Accessibility, NoControlOfTheMainWindowIsNameless)
     EXPECT_EQ(controls, 10) << "two fields and their Choose buttons, four check boxes, the copy and homepage buttons";
 }
 
+// Nothing in the three windows is nameless but the fillers that only hold others (the
+// chooser's panels, the parts of a scroll area) and the log window's status bar, whose
+// name is its text, which stays empty: no control, group or part of one.
+TEST(Accessibility, NothingInAnyWindowIsNamelessButFillers)
+{
+    FormsFixture forms;
+    TFormDirChoose chooser(&forms.Main(), forms.ProgramDir().Path());
+    for (const TForm* form : std::initializer_list<const TForm*>{&forms.Main(), &forms.Log(), &chooser}) {
+        std::vector<QAccessibleInterface*> all;
+        CollectDescendants(Accessible(form), all);
+        for (QAccessibleInterface* item : all) {
+            if (item->role() == QAccessible::Client || item->object() == WidgetOf(*forms.Log().StatusBar1))
+                continue;
+            EXPECT_FALSE(item->text(QAccessible::Name).trimmed().isEmpty())
+                << "in " << form->ClassName() << ": a nameless " << item->role() << ", "
+                << item->object()->metaObject()->className() << " " << item->object()->objectName().toStdString();
+            EXPECT_NE(item->role(), QAccessible::Border) << "no frame inside a window";
+        }
+    }
+}
+
 TEST(Accessibility, FieldsAreLabelledByTheirLabels)
 {
     FormsFixture forms;
@@ -185,9 +206,9 @@ TEST(Accessibility, TheProgramsWindowsAreWindowsAndTheChooserAModalDialog)
     EXPECT_FALSE(Accessible(static_cast<TForm*>(&forms.Log()))->state().modal) << "once it is closed";
 }
 
-// In the chooser every control and group has a name (its panels are mere fillers), and
-// the directory list is a tree: each entry open or not, its level in its description.
-TEST(Accessibility, TheChoosersListIsATreeAndNothingInItIsNameless)
+// The chooser's directory list is a tree to a screen reader: each entry open or
+// not, its level (and whether it is the current directory) in its description.
+TEST(Accessibility, TheChoosersListIsATree)
 {
     test::TempDir tmp;
     test::MakeDirs(tmp / "dir/sub");
@@ -195,18 +216,6 @@ TEST(Accessibility, TheChoosersListIsATreeAndNothingInItIsNameless)
     chooser.Show();
     ASSERT_TRUE(test::WaitShown(chooser));
     ASSERT_TRUE(test::PumpUntil([&] { return chooser.SelectedDir == tmp / "dir"; }));
-
-    std::vector<QAccessibleInterface*> all;
-    CollectDescendants(Accessible(static_cast<TForm*>(&chooser)), all);
-    for (QAccessibleInterface* item : all) {
-        const QAccessible::Role role = item->role();
-        if (role == QAccessible::Client || role == QAccessible::ScrollBar || role == QAccessible::List ||
-            role == QAccessible::ListItem || role == QAccessible::ColumnHeader)
-            continue;  // fillers, the scroll bars and the drop-down list of the drive selector
-        EXPECT_FALSE(item->text(QAccessible::Name).trimmed().isEmpty())
-            << "a nameless " << role << " " << item->object()->metaObject()->className();
-        EXPECT_NE(role, QAccessible::Border) << item->text(QAccessible::Name).toStdString();
-    }
 
     TDirectoryListBox& list = *chooser.DirectoryListBox1;
     QAccessibleInterface* tree = Accessible(&list);

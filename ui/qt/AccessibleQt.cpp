@@ -1,10 +1,13 @@
 // What a screen reader learns beyond Qt's own accessibility: the program's windows
 // are windows, a dialog's is a dialog, each reported modal while it is shown
 // modally; a label whose text changes as a value (the progress) keeps its name and
-// gives its text as its value.
+// gives its text as its value; the parts Qt adds to a control (scroll bars, a size
+// grip) have names too.
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QLabel>
+#include <QScrollBar>
 
 #include "ui/qt/QtNative.h"
 
@@ -76,11 +79,19 @@ QAccessibleInterface* ProgramAccessible(const QString& className, QObject* objec
         return new WindowAccessible(widget, QAccessible::Dialog);
     if (className == QLatin1String("QLabel") && widget->property(kLiveTextProperty).toBool())
         return new LiveTextAccessible(static_cast<QLabel*>(widget));
+    if (className == QLatin1String("QSizeGrip"))
+        return new QAccessibleWidget(widget, QAccessible::Grip);
     return nullptr;
 }
 
 }  // namespace
 
 void InstallAccessibility() { QAccessible::installFactory(ProgramAccessible); }
+
+void NameScrollBars(QAbstractScrollArea* area)
+{
+    area->verticalScrollBar()->setAccessibleName(QStringLiteral("Vertical scroll bar"));
+    area->horizontalScrollBar()->setAccessibleName(QStringLiteral("Horizontal scroll bar"));
+}
 
 }  // namespace ferrix

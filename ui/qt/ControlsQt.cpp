@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QSizeGrip>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -163,6 +164,8 @@ QWidget* CreateStatusBar(const TComponent& component, QWidget* parent)
 {
     auto* bar = new QStatusBar(parent);
     bar->setSizeGripEnabled(component.Form().Layout().border == BorderStyle::Sizeable);
+    if (auto* grip = bar->findChild<QSizeGrip*>())
+        grip->setAccessibleName(QStringLiteral("Size grip"));
     return bar;
 }
 

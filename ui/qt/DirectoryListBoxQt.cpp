@@ -57,6 +57,7 @@ public:
         setExpandsOnDoubleClick(false);
         setUniformRowHeights(true);
         setSelectionMode(QAbstractItemView::SingleSelection);
+        NameScrollBars(this);
         watchTimer_.setInterval(kWatchInterval);
         QObject::connect(&watchTimer_, &QTimer::timeout, [this] { control_.CheckForChanges(); });
     }

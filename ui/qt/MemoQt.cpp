@@ -47,6 +47,7 @@ QWidget* CreateMemoWidget(TMemo& memo, QWidget* parent)
     const Qt::ScrollBarPolicy bars = (spec.options & ScrollBars) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded;
     editor->setVerticalScrollBarPolicy(bars);
     editor->setHorizontalScrollBarPolicy(bars);
+    NameScrollBars(editor);
     return editor;
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+class QAbstractScrollArea;
 class QLabel;
 class QTreeWidgetItem;
 #include <memory>
@@ -59,6 +60,8 @@ QFont DialogFont(const char* family, int pixelHeight);
 
 // Answers a screen reader's questions about the program's windows and live labels.
 void InstallAccessibility();
+// Names the scroll bars of `area` for a screen reader.
+void NameScrollBars(QAbstractScrollArea* area);
 // The property that marks a label whose text a screen reader takes as its value.
 inline constexpr char kLiveTextProperty[] = "ferrixLiveText";
 

@@ -278,8 +278,9 @@ TEST(DirChoose, RepaintsNeverRepeatTheSetUp)
 }
 
 // While the chooser is open, a directory made in the current one shows up and a
-// removed one goes away, the user's selection staying where it was; when the current
-// directory itself goes, its parent becomes current, and the chosen directory with it.
+// removed one goes away, the user's selection staying where it was; a current directory
+// replaced by another of its name is read and watched anew; when the current directory
+// itself goes, its parent becomes current, and the chosen directory with it.
 TEST(DirChoose, ListFollowsDirectoriesMadeAndRemovedWhileItIsOpen)
 {
     TempDir tmp;
@@ -304,14 +305,24 @@ TEST(DirChoose, ListFollowsDirectoriesMadeAndRemovedWhileItIsOpen)
         EXPECT_EQ(list.EntryAt(list.SelectedRow()).path, dir + "/stays") << "the selection stays";
         EXPECT_EQ(list.Directory(), dir);
     };
-    const ChooserStep currentRemoved = [&](TFormDirChoose& chooser) {
+    const ChooserStep currentReplaced = [&](TFormDirChoose& chooser) {
+        TDirectoryListBox& list = *chooser.DirectoryListBox1;
         for (const char* sub : {"/new", "/stays", ""})
+            ASSERT_EQ(rmdir((dir + sub).c_str()), 0) << sub;
+        MakeDirs(dir);  // another directory of the same name
+        EXPECT_TRUE(test::PumpUntil([&] { return !shows(list, dir + "/stays"); }));
+        MakeDirs(dir + "/later");
+        EXPECT_TRUE(test::PumpUntil([&] { return shows(list, dir + "/later"); })) << "the new one is watched";
+        EXPECT_EQ(list.Directory(), dir);
+    };
+    const ChooserStep currentRemoved = [&](TFormDirChoose& chooser) {
+        for (const char* sub : {"/later", ""})
             ASSERT_EQ(rmdir((dir + sub).c_str()), 0) << sub;
         EXPECT_TRUE(test::PumpUntil([&] { return chooser.DirectoryListBox1->Directory() == tmp.Path(); }));
         EXPECT_EQ(chooser.SelectedDir, tmp.Path());
         EXPECT_FALSE(shows(*chooser.DirectoryListBox1, dir));
     };
-    const Showing showing = ShowChooser(dir, {madeAndRemoved, currentRemoved, End(Ending::ClickOk)});
+    const Showing showing = ShowChooser(dir, {madeAndRemoved, currentReplaced, currentRemoved, End(Ending::ClickOk)});
     EXPECT_TRUE(showing.boxes.empty());
     EXPECT_EQ(showing.selected, tmp.Path());
 }

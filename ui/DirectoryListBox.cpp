@@ -161,19 +161,26 @@ void TDirectoryListBox::OpenEntry(int row)
     }
 }
 
-// Reads the current directory again when its watch says it changed.
+// Reads the current directory again when its watch says it changed, and watches it
+// anew (it may be another directory of the same name by now). The entries are shown
+// again only when its subdirectories are not the same.
 void TDirectoryListBox::CheckForChanges()
 {
     if (!watch_.Changed())
         return;
-    const int selected = SelectedRow();
-    const std::string selectedPath = selected >= 0 && selected < EntryCount() ? EntryAt(selected).path : "";
+    (void)watch_.Watch(directory_);  // unwatched, the list is only not refreshed by itself
+    std::vector<std::string> subdirectories;
     try {
-        subdirectories_ = Subdirectories(directory_);
+        subdirectories = Subdirectories(directory_);
     } catch (const Error&) {
         LeaveVanishedDirectory();
         return;
     }
+    if (subdirectories == subdirectories_)
+        return;
+    const int selected = SelectedRow();
+    const std::string selectedPath = selected >= 0 && selected < EntryCount() ? EntryAt(selected).path : "";
+    subdirectories_ = std::move(subdirectories);
     Fill(selectedPath);
 }
 

@@ -20,7 +20,7 @@ namespace {
 constexpr int kIndent = 12;  // pixels per tree level
 constexpr int kItemHeight = 16;
 constexpr int kRowRole = Qt::UserRole + 1;
-constexpr int kWatchInterval = 250;  // milliseconds between two looks at the current directory
+constexpr int kWatchInterval = 500;  // milliseconds between two looks at the current directory
 
 // Every entry one fixed height.
 class FixedHeightDelegate : public QStyledItemDelegate {
@@ -116,11 +116,18 @@ protected:
     }
 
     // Enter opens the selected entry and stays here, not clicking the default button.
+    // The keys that would fold or unfold the tree only look for a name, as letters do:
+    // the open directories stay open.
     void keyPressEvent(QKeyEvent* event) override
     {
         if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentItem()) {
             event->accept();
             control_.OpenEntry(RowOf(currentItem()));
+            return;
+        }
+        if (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Minus || event->key() == Qt::Key_Asterisk) {
+            event->accept();
+            keyboardSearch(event->text());
             return;
         }
         QTreeWidget::keyPressEvent(event);

@@ -180,6 +180,7 @@ FormWindow::FormWindow(TForm& form, QWidget* owner) : FormWindowBase<QWidget>(fo
 // a local event loop runs, as a dialog's would.
 void FormWindow::RunModal()
 {
+    hide();  // a change of modality takes effect at the next showing
     setWindowModality(Qt::ApplicationModal);
     show();
     QEventLoop loop;

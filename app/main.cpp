@@ -4,14 +4,17 @@
 #include "app/Settings.h"
 #include "app/TFormMain.h"
 #include "log/TFormLog.h"
+#include "system/Process.h"
 #include "ui/Application.h"
 
-int main()
+// Called by the system's entry point, which the user-interface back end provides.
+int ferrix::ProgramMain()
 {
-    ferrix::TApplication application({"Ferrix", ferrix::kProgramVersion, ferrix::kAuthor, ferrix::kDesktopId});
+    RaiseOpenFileLimit();
+    TApplication application({"Ferrix", kProgramVersion, kAuthor, kDesktopId});
     try {
-        application.CreateForm(ferrix::FormMain);
-        application.CreateForm(ferrix::FormLog);
+        application.CreateForm(FormMain);
+        application.CreateForm(FormLog);
         application.Run();
     } catch (const std::exception& error) {
         application.ShowException(error);

@@ -1,5 +1,6 @@
 // The copy run's benchmark: Ferrix's real copy run against cp and rsync on the
 // same generated trees, alternating in one run. See the README for the command.
+#include <QString>
 #include <QtGlobal>
 #include <cerrno>
 #include <linux/magic.h>
@@ -375,7 +376,7 @@ void Benchmark::CountCalls()
             if (std::abs(CallsBetween(b, a, name)) / kFiles >= 0.005)
                 std::printf("      %-18s %6.3f\n", name.c_str(), CallsBetween(b, a, name) / kFiles);
         const double perFile = CallsBetween(b, a, "") / kFiles;
-        const double mkdirs = CallsBetween(b, a, "mkdir") / kFolders;
+        const double mkdirs = (CallsBetween(b, a, "mkdir") + CallsBetween(b, a, "mkdirat")) / kFolders;
         std::printf("      mkdir per target folder: %.2f; ioctl (reflink tries) beyond the first: %.0f\n", mkdirs,
                     CallsBetween(b, a, "ioctl"));
         goals_.push_back({"system calls per copied small file <= 9", Format("%.2f", perFile), perFile <= 9});

@@ -4,6 +4,7 @@
 
 #include "system/Errors.h"
 #include "system/FileSystem.h"
+#include "system/PathRules.h"
 #include "ui/Dialogs.h"
 
 namespace ferrix {
@@ -50,8 +51,7 @@ void TFormDirChoose::SetUp()
     Updating = true;
     if (DirectoryExists(InitialDir))
         SelectedDir = InitialDir;
-    if (!SelectedDir.empty() && SelectedDir.back() != '/')
-        SelectedDir += '/';
+    SelectedDir = IncludeTrailingSeparator(SelectedDir);
     try {
         DriveComboBox1->SetDrive(DriveOf(SelectedDir));
         DirectoryListBox1->SetDrive(DriveComboBox1->Drive());
@@ -64,11 +64,12 @@ void TFormDirChoose::SetUp()
     }
 }
 
-// The drive of a path is the volume that holds it; a path that does not begin with
-// "/" has none, and asking for it is an index out of range.
+// The drive of a path is the volume that holds it. A path that does not name its
+// drive ("/..." on POSIX; "C:..." or "\\server\..." on Windows) has none, and
+// asking for it is an index out of range.
 std::string TFormDirChoose::DriveOf(const std::string& path) const
 {
-    if (path.empty() || path[0] != '/')
+    if (!NamesDrive(path))
         throw IndexError(0);
     return DriveComboBox1->DriveOf(path);
 }

@@ -79,18 +79,20 @@ std::size_t TFormMain::CopyListedFiles(const FileList& files, const std::string&
     const bool skipExisting = CheckBox1->Checked();
     const std::size_t total = files.Count();
     std::size_t copied = 0;
-    FileCopier copier;
+    FileCopier copier(target);
+    copier.ProtectSource(source, files.Directories());
     for (std::size_t index = 0; index < total; ++index) {
         const std::string from(files[index]);
+        const std::string_view relative = mapping.RelativePath(from);
         const std::string to = mapping.TargetPath(from);
-        if (skipExisting && FileExists(to)) {
+        if (skipExisting && copier.TargetFileExists(relative)) {
             LogMessage("File " + to + " exists. Skipping.", false);
             continue;
         }
-        const int error = copier.Copy(from, to, !skipExisting, files.Kind(index));
+        const int error = copier.Copy(from, relative, !skipExisting, files.Kind(index));
         if (error == 0) {
             ++copied;
-        } else if (error == EEXIST && skipExisting && FileExists(to)) {
+        } else if (error == EEXIST && skipExisting && copier.TargetFileExists(relative)) {
             LogMessage("File " + to + " exists. Skipping.", false);  // it appeared since the test
             continue;
         } else {

@@ -19,11 +19,12 @@ void FileList::Compact()
 {
     bytes_.shrink_to_fit();
     entries_.shrink_to_fit();
+    dirs_.shrink_to_fit();
 }
 
 std::size_t FileList::MemoryUsed() const
 {
-    return bytes_.capacity() + entries_.capacity() * sizeof(Entry);
+    return bytes_.capacity() + entries_.capacity() * sizeof(Entry) + dirs_.capacity() * sizeof(DirIdentity);
 }
 
 }  // namespace ferrix

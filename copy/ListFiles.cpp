@@ -1,5 +1,7 @@
 #include "copy/ListFiles.h"
 
+#include <set>
+
 #include "system/DirSearch.h"
 #include "system/PathRules.h"
 #include "system/Wildcard.h"
@@ -13,29 +15,26 @@ struct Listing {
     const std::string& mask;
     bool recurse;
     std::vector<std::string>* unreadable;
-    std::vector<DirIdentity> descent;  // the directories being listed, outermost first
+    std::set<DirIdentity> read;  // every directory read so far: links that fan out or loop end here
 
     void List(const std::string& dir);
+    bool Read(const std::string& dir, std::vector<std::string>& subdirs, FileList& files);
 };
 
-// One read of `dir` (which ends in a separator) serves both passes: subdirectories
-// first, then the directory's own files, each in the search's order.
-void Listing::List(const std::string& dir)
+// Reads the directory `dir` (which ends in a separator) whole: its subdirectories
+// to enter and its own files. Returns false when it is not to be listed: it cannot
+// be searched (then reported) or was read before.
+bool Listing::Read(const std::string& dir, std::vector<std::string>& subdirs, FileList& files)
 {
     DirSearch search;
     if (!search.Open(dir)) {
         if (unreadable)  // named as the user would write it: without the trailing separator
             unreadable->push_back(ExtractFileDir(dir));
-        return;
+        return false;
     }
-    const DirIdentity self = search.Identity();
-    for (const DirIdentity& id : descent)
-        if (id == self)
-            return;  // reached again through a link: the listing must end
-    descent.push_back(self);
-
-    std::vector<std::string> subdirs;
-    FileList files;  // this directory's own names, added after the subtrees
+    if (!read.insert(search.Identity()).second)
+        return false;  // reached again through a link: listed once, where it was first reached
+    list.AddDirectory(search.Identity());
     DirEntry entry;
     while (search.Next(entry)) {
         if (entry.IsDirectory()) {
@@ -47,11 +46,20 @@ void Listing::List(const std::string& dir)
     }
     if (search.Error() && unreadable)  // read only in part: reported like an unreadable one
         unreadable->push_back(ExtractFileDir(dir));
+    return true;
+}
+
+// Lists `dir`: the complete listings of its subdirectories first, then its own files.
+void Listing::List(const std::string& dir)
+{
+    std::vector<std::string> subdirs;
+    FileList files;  // this directory's own names, added after the subtrees
+    if (!Read(dir, subdirs, files))
+        return;
     for (const std::string& sub : subdirs)
         List(IncludeTrailingSeparator(dir + sub));
     for (std::size_t i = 0; i < files.Count(); ++i)
         list.Add(dir, files[i], files.Kind(i));
-    descent.pop_back();
 }
 
 }  // namespace

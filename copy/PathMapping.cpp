@@ -7,12 +7,17 @@ PathMapping::PathMapping(std::string_view source, std::string_view target, PathS
 {
 }
 
+std::string_view PathMapping::RelativePath(std::string_view sourcePath) const
+{
+    if (sourcePath.starts_with(sourcePrefix_))
+        sourcePath.remove_prefix(sourcePrefix_.size());
+    return sourcePath;
+}
+
 std::string PathMapping::TargetPath(std::string_view sourcePath) const
 {
     std::string result = targetPrefix_;
-    if (sourcePath.starts_with(sourcePrefix_))
-        sourcePath.remove_prefix(sourcePrefix_.size());
-    result.append(sourcePath);
+    result.append(RelativePath(sourcePath));
     return result;
 }
 

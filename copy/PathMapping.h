@@ -13,8 +13,11 @@ public:
     // `source` and `target` as the user chose them, with or without a trailing separator.
     PathMapping(std::string_view source, std::string_view target, PathStyle style = NativePaths);
 
-    // The target path of a listed source path (which begins with the source directory
-    // and a separator): the target directory followed by the path below the source.
+    // The path of a listed source path (which begins with the source directory and a
+    // separator) below the source directory, which is also its path below the target.
+    std::string_view RelativePath(std::string_view sourcePath) const;
+    // The target path of a listed source path: the target directory followed by the
+    // path below the source.
     std::string TargetPath(std::string_view sourcePath) const;
 
 private:

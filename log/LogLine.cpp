@@ -2,6 +2,7 @@
 
 #include "system/FileSystem.h"
 #include "system/LocalTime.h"
+#include "system/LogLocation.h"
 #include "system/PathRules.h"
 #include "system/TextEncoding.h"
 
@@ -111,6 +112,9 @@ std::string LogFilePath(std::string_view programDir)
 
 void AppendLogRecord(const std::string& path, std::string_view line)
 {
+    const std::string dir = ExtractFileDir(path);
+    if (dir == UserStateDir() && !MakeUserStateDir(dir))
+        return;  // silent like any other log-file failure
     std::string record;
     record.reserve(line.size() + 2);
     record.append(line);

@@ -24,7 +24,7 @@ std::string MakeLogLine(std::time_t moment, std::string_view text);
 std::string LogFilePath(std::string_view programDir);
 
 // Appends `line` and CR LF to the file at `path` as one record, creating the file
-// when missing. Failures are not reported: the log file is a best-effort copy of
+// when missing, and the user's state directory when the file is to go there. Failures are not reported: the log file is a best-effort copy of
 // the log window, and a copy run must never stop for it.
 void AppendLogRecord(const std::string& path, std::string_view line);
 

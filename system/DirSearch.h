@@ -23,11 +23,12 @@ struct DirEntry {
     bool IsDirectory() const { return kind == EntryKind::Directory; }
 };
 
-// Identity of an opened directory, to notice a directory reached twice on one descent.
+// Identity of an opened directory (device and inode, or volume and file index): the
+// same whichever path, link or mount reaches the directory.
 struct DirIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
-    friend bool operator==(const DirIdentity&, const DirIdentity&) = default;
+    friend auto operator<=>(const DirIdentity&, const DirIdentity&) = default;
 };
 
 class DirSearch {

@@ -4,15 +4,17 @@
 #include <functional>
 #include <windows.h>
 
+#include "system/Utf16_win.h"
 #include "system/WinError_win.h"
 
 namespace ferrix {
 
 struct DirSearch::Impl {
     HANDLE find = INVALID_HANDLE_VALUE;
-    WIN32_FIND_DATAA data{};
+    WIN32_FIND_DATAW data{};
+    std::string name;      // the current entry's name in UTF-8
     bool pending = false;  // `data` holds the first entry, not yet handed out
-    int error = 0;         // errno of a failed FindNextFileA; 0 at the end
+    int error = 0;         // errno of a failed FindNextFileW; 0 at the end
     DirIdentity identity;
 
     void Close()
@@ -34,7 +36,8 @@ bool EndsInSeparator(const std::string& dir) { return !dir.empty() && (dir.back(
 // cannot be opened for its attributes, its full path stands in for the index.
 DirIdentity IdentityOf(const std::string& dir)
 {
-    const HANDLE h = CreateFileA(dir.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    const std::wstring wide = ToUtf16(dir);
+    const HANDLE h = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h != INVALID_HANDLE_VALUE) {
         BY_HANDLE_FILE_INFORMATION info;
@@ -44,10 +47,10 @@ DirIdentity IdentityOf(const std::string& dir)
             return {info.dwVolumeSerialNumber,
                     (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
     }
-    char full[MAX_PATH];
-    const DWORD n = GetFullPathNameA(dir.c_str(), sizeof full, full, nullptr);
-    const std::string key = n > 0 && n < sizeof full ? std::string(full, n) : dir;
-    return {~std::uint64_t{0}, std::hash<std::string>{}(key)};
+    wchar_t full[MAX_PATH];
+    const DWORD n = GetFullPathNameW(wide.c_str(), MAX_PATH, full, nullptr);
+    const std::wstring key = n > 0 && n < MAX_PATH ? std::wstring(full, n) : wide;
+    return {~std::uint64_t{0}, std::hash<std::wstring>{}(key)};
 }
 
 // Whether a search that found nothing (`error`) looked in an existing, empty
@@ -56,7 +59,7 @@ bool IsEmptyDirectory(DWORD error, const std::string& dir)
 {
     if (error != ERROR_FILE_NOT_FOUND && error != ERROR_NO_MORE_FILES)
         return false;
-    const DWORD attributes = GetFileAttributesA(dir.empty() ? "." : dir.c_str());
+    const DWORD attributes = GetFileAttributesW(dir.empty() ? L"." : ToUtf16(dir).c_str());
     SetLastError(error);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
@@ -69,8 +72,8 @@ DirSearch::~DirSearch() = default;
 bool DirSearch::Open(const std::string& dir)
 {
     const std::string pattern = (dir.empty() || EndsInSeparator(dir) ? dir : dir + '\\') + "*.*";
-    WIN32_FIND_DATAA first;
-    const HANDLE h = FindFirstFileA(pattern.c_str(), &first);
+    WIN32_FIND_DATAW first;
+    const HANDLE h = FindFirstFileW(ToUtf16(pattern).c_str(), &first);
     if (h == INVALID_HANDLE_VALUE && !IsEmptyDirectory(GetLastError(), dir)) {
         errno = LastErrno();
         return false;
@@ -88,13 +91,14 @@ bool DirSearch::Next(DirEntry& entry)
 {
     if (impl_->find == INVALID_HANDLE_VALUE)
         return false;
-    if (!impl_->pending && !FindNextFileA(impl_->find, &impl_->data)) {
+    if (!impl_->pending && !FindNextFileW(impl_->find, &impl_->data)) {
         const DWORD error = GetLastError();
         impl_->error = error == ERROR_NO_MORE_FILES ? 0 : ErrnoOfWin32(error);
         return false;
     }
     impl_->pending = false;
-    entry.name = impl_->data.cFileName;
+    impl_->name = ToUtf8(impl_->data.cFileName);
+    entry.name = impl_->name;
     // Only the directory bit counts: a link to a file reads as the file it leads to.
     entry.kind = (impl_->data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Directory : EntryKind::Regular;
     return true;

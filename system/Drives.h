@@ -1,24 +1,38 @@
 // The drives: the mounted volumes a person would pick a directory on, each named by
-// the path of its root.
+// the path of its root: a mount point on POSIX, a drive letter's root on Windows. On
+// POSIX the list is read from the system's mount table alone: no volume is asked
+// anything, so that one that hangs (a stalled network or FUSE mount) cannot hang the
+// program until the person opens it. On Windows only fixed disks are asked for their
+// labels (see MountedDrives).
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ferrix {
 
 struct Drive {
-    std::string root;   // the mount point: "/", "/media/stick", ...
-    std::string label;  // the volume's label; empty when it has none
+    std::string root;   // the mount point: "/", "/media/stick", ...; or "C:\", "D:\", ...
+    std::string label;  // the volume's label, in the program's text; empty when it has none or it is not known
 };
 
 // The mounted volumes that hold a person's files (no proc, sysfs, cgroup, device or
-// run-time mounts, no container layers, no mounted single files), sorted by root.
-// "/" is always among them.
+// run-time mounts, no container layers, no files mounted under /etc), sorted by
+// root. "/" is always among them. On Windows: the drive letters, each with its label
+// where the drive answers at once (fixed and RAM disks; never a floppy or card reader).
 std::vector<Drive> MountedDrives();
 
+// POSIX: the drives of the mount table `mountInfo` (in the format of /proc/self/mountinfo),
+// filtered and sorted as by MountedDrives; `labelOf` gives the label of a mount
+// source ("/dev/sdb1"), or "" when it has none.
+std::vector<Drive> DrivesOfMountTable(std::string_view mountInfo,
+                                      const std::function<std::string(const std::string& source)>& labelOf = {});
+
 // The root of the drive that holds the absolute `path`: the longest root that is a
-// whole-component prefix of it; "/" when no other root is.
+// whole-component prefix of it; "/" when no other root is. On Windows: the root of
+// its drive letter ("C:\", letter case aside) or of its network share ("\\server\share\").
 std::string DriveRootOf(const std::vector<Drive>& drives, const std::string& path);
 
 // The process's current directory as the system reports it; "/" when it cannot say.

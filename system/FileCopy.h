@@ -1,35 +1,56 @@
-// The file copy of the copy run. One FileCopier serves one run: it keeps the
-// directories it works in open between files and remembers what each file
-// system refused, so that no call is repeated in vain.
+// The file copy of the copy run. One FileCopier serves one run into one target
+// directory: it keeps the directories it works in open between files and
+// remembers what each file system refused, so that no call is repeated in vain.
 #pragma once
 
 #include "system/DirSearch.h"
 
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace ferrix {
 
 class FileCopier {
 public:
-    FileCopier();
+    // Copies into the directory `targetRoot`. A link there is followed now, once:
+    // below it no folder is ever reached through a link (or a junction), so that
+    // nothing outside the target can be written, whatever is planted or swapped in
+    // during the run. A root that cannot be opened fails every copy with its errno.
+    explicit FileCopier(const std::string& targetRoot);
     ~FileCopier();
     FileCopier(const FileCopier&) = delete;
     FileCopier& operator=(const FileCopier&) = delete;
 
-    // Copies the file `source` (listed as `kind`) to `target`, keeping its permission
-    // bits and times, and creates the target's directory with its missing parents
-    // when absent. With `replace` an existing target file is replaced, unless it is
-    // read-only, a directory or the source itself; without it an existing target is
-    // left alone and the call fails with EEXIST. Returns 0, or the errno value of
-    // the failure; after a failure the target is as it was and no temporary remains.
-    // A FIFO, socket or device is refused without being read.
-    int Copy(std::string_view source, std::string_view target, bool replace,
+    // Keeps the run from writing into its own source: from now on a copy fails with
+    // EINVAL when a folder on its way below the target root is the directory
+    // `sourceRoot` or, unless the target root is one of them itself (a target inside
+    // the source), one of the directories `listed` that the listing read.
+    void ProtectSource(const std::string& sourceRoot, const std::vector<DirIdentity>& listed);
+
+    // Creates the folder of `relative` below the target root with its missing parents
+    // when absent (whether the file can then be copied or not), each with the
+    // permission bits of the source folder it stands for (`relative`'s folders are the
+    // last folders of `source`'s path); then copies the file `source` (listed as
+    // `kind`) to `relative`, keeping its permission bits and times.
+    // With `replace` an existing target file is replaced, unless it is read-only, a
+    // directory or the source itself; without it an existing target is left alone and
+    // the call fails with EEXIST. Returns 0, or the errno value of the failure; after a
+    // failure the target is as it was and no temporary remains. A FIFO, socket or
+    // device is refused without being read.
+    int Copy(std::string_view source, std::string_view relative, bool replace,
              EntryKind kind = EntryKind::Regular);
 
-    // Flushes every file system that received a file to stable storage.
-    // Returns 0, the errno value of the first failure, or ENOTSUP when the system
-    // does not let this program flush (the data is then as safe as the system keeps it).
+    // True only if a regular file (or a link to one) is at `relative` below the target
+    // root, reached without a link on the way.
+    bool TargetFileExists(std::string_view relative);
+
+    // Ends the run: gives the folders it created their final permission bits (while
+    // the run fills them, a folder stays open to its owner), then flushes every file
+    // system that received a file to stable storage. Returns 0, the errno value of the
+    // first failure, or ENOTSUP when the system does not let this program flush (the
+    // data is then as safe as the system keeps it).
     int Flush();
 
 private:

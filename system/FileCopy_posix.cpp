@@ -1,18 +1,21 @@
 #include "system/FileCopy.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <linux/openat2.h>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+#include <unordered_set>
 #include <utility>
 #include <vector>
-
-#include "system/FileSystem.h"
 
 namespace ferrix {
 
@@ -31,6 +34,50 @@ PathParts SplitPath(std::string_view path)
     if (slash == std::string_view::npos)
         return {".", std::string(path)};
     return {slash == 0 ? "/" : std::string(path.substr(0, slash)), std::string(path.substr(slash + 1))};
+}
+
+// A path below the target root split into its folder and its name, the folder's
+// levels joined by single "/" ("" for the root itself): empty and "." levels dropped.
+PathParts SplitRelative(std::string_view relative)
+{
+    PathParts parts;
+    while (!relative.empty()) {
+        const std::size_t slash = relative.find('/');
+        const std::string_view level = relative.substr(0, slash);
+        relative = slash == std::string_view::npos ? std::string_view() : relative.substr(slash + 1);
+        if (level.empty() || level == ".")
+            continue;
+        if (!parts.name.empty())
+            parts.dir += (parts.dir.empty() ? "" : "/") + parts.name;
+        parts.name = level;
+    }
+    return parts;
+}
+
+// Where each level of the folder `relative` (as made by SplitRelative) ends in it.
+std::vector<std::size_t> LevelEnds(const std::string& relative)
+{
+    std::vector<std::size_t> ends;
+    for (std::size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', slash + 1))
+        ends.push_back(slash);
+    if (!relative.empty())
+        ends.push_back(relative.size());
+    return ends;
+}
+
+// `dir` without its last `levels` levels.
+std::string Ancestor(std::string dir, std::size_t levels)
+{
+    for (; levels > 0; --levels) {
+        const std::size_t slash = dir.rfind('/');
+        dir.resize(slash == std::string::npos ? 0 : std::max<std::size_t>(slash, 1));
+    }
+    return dir;
+}
+
+DirIdentity IdentityOf(const struct stat& st)
+{
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
 // Closes a descriptor on scope exit; keeps errno intact.
@@ -59,22 +106,40 @@ private:
 // One directory kept open between files: the listing hands out a directory's
 // files one after another, so most files reuse the descriptor of the last.
 struct OpenDir {
-    std::string path;
+    std::string path;  // for a target folder: its path below the target root
     Fd fd;
     dev_t device = 0;
+};
+
+// A folder the run created open to its owner, whose source folder is not.
+struct MadeFolder {
+    std::string relative;
+    DirIdentity identity;
+    mode_t mode;  // its permission bits at the end of the run
 };
 
 bool RefusesReflink(int e) { return e == EOPNOTSUPP || e == EXDEV || e == EINVAL || e == ENOTTY || e == ENOSYS; }
 bool RefusesCopyRange(int e) { return e == EXDEV || e == EINVAL || e == ENOSYS || e == EOPNOTSUPP; }
 bool RefusesNoReplace(int e) { return e == EINVAL || e == ENOSYS || e == EOPNOTSUPP; }
 bool RefusesTmpfile(int e) { return e == EOPNOTSUPP || e == EISDIR || e == EINVAL || e == ENOENT; }
+// An older kernel, or a filter (a container's) that forbids the call.
+bool RefusesOpenat2(int e) { return e == ENOSYS || e == EPERM || e == E2BIG; }
 
 }  // namespace
 
 struct FileCopier::Impl {
+    Fd root;
+    int rootError = 0;
+    DirIdentity rootIdentity;
     OpenDir sourceDir;
     OpenDir targetDir;
+    std::vector<DirIdentity> forbidden;          // sorted: folders no copy may enter
+    std::unordered_set<std::string> checked;     // folders below the root whose every level was checked
+    std::vector<MadeFolder> madeFolders;
+    bool noOpenat2 = false;
     mode_t umask = 0;
+    uid_t uid = 0;
+    gid_t gid = 0;
     std::set<std::pair<dev_t, dev_t>> noReflink;
     std::set<std::pair<dev_t, dev_t>> noCopyRange;
     std::set<dev_t> noRenameNoReplace;
@@ -86,17 +151,24 @@ struct FileCopier::Impl {
     unsigned long tempCounter = 0;
 
     int OpenSourceDir(const std::string& dir);
-    int OpenTargetDir(const std::string& dir);
+    bool Allowed(const struct stat& folder) const;
+    int OpenBeneath(const std::string& relative);
+    int Walk(const std::string& relative, const std::string* sourceDir);
+    int MakeFolder(int parent, const std::string& name, const std::string& sourceDir, std::optional<mode_t>& finalMode);
+    int OpenTargetDir(const std::string& relative, const std::string* sourceDir);
+    void FinishFolders();
     int CreateTemporary(mode_t mode, std::string& name);
     int LinkDescriptor(int fd, const std::string& name);
     int NameTemporary(int fd, std::string& name);
     int PublishUnnamed(Fd& dst, const std::string& name, bool replace, const struct stat& source, std::string& temp);
     int CopyData(int src, int dst, const struct stat& st);
-    int CopyRange(int src, int dst, off_t from, off_t to, const struct stat& st);
+    int CopyRange(int src, int dst, off_t from, off_t to, const struct stat& st, off_t& reached);
     int CopySparse(int src, int dst, const struct stat& st);
     int ReadWrite(int src, int dst);
     int Publish(const std::string& temp, const std::string& name, bool replace, const struct stat& source);
-    int CheckReplaceable(const std::string& name, const struct stat& source);
+    int CheckReplaceable(const std::string& name, const struct stat& source, struct stat* old = nullptr);
+    void KeepOwner(int fd, const std::string& name, const struct stat& old);
+    int ReplaceInPlace(int src, const std::string& name, const struct stat& source);
 };
 
 // Makes `dir` the current source directory. Returns 0 or errno; the old one stays on failure.
@@ -112,32 +184,139 @@ int FileCopier::Impl::OpenSourceDir(const std::string& dir)
     return 0;
 }
 
-// Makes `dir` the current target directory, creating it with its missing parents
-// when absent. Returns 0 or errno; on failure no target directory is current.
-int FileCopier::Impl::OpenTargetDir(const std::string& dir)
+// Whether copies may enter the folder `folder`: none of the source's.
+bool FileCopier::Impl::Allowed(const struct stat& folder) const
 {
-    if (targetDir.fd.Get() >= 0 && targetDir.path == dir)
+    return !std::binary_search(forbidden.begin(), forbidden.end(), IdentityOf(folder));
+}
+
+// Opens the existing folder `relative` below the root without following any link on
+// the way (nor leaving the root by ".."). Returns a descriptor, or -1 with errno set.
+int FileCopier::Impl::OpenBeneath(const std::string& relative)
+{
+    if (!noOpenat2) {
+        struct open_how how{};
+        how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+        const long fd = syscall(SYS_openat2, root.Get(), relative.empty() ? "." : relative.c_str(), &how, sizeof how);
+        if (fd >= 0 || !RefusesOpenat2(errno))
+            return static_cast<int>(fd);
+        noOpenat2 = true;  // the walk does the same, a level at a time
+    }
+    return Walk(relative, nullptr);
+}
+
+// Opens the folder `relative` below the root one level at a time, never following a
+// link, and checks each level it opens against the source's folders. It starts at
+// the deepest level already checked where a single call can open that. With
+// `sourceDir` (the source folder that `relative` stands for) missing levels are
+// created. Returns a descriptor, or -1 with errno set.
+int FileCopier::Impl::Walk(const std::string& relative, const std::string* sourceDir)
+{
+    const std::vector<std::size_t> ends = LevelEnds(relative);
+    std::size_t level = ends.size();
+    while (level > 0 && (noOpenat2 || !checked.contains(relative.substr(0, ends[level - 1]))))
+        --level;
+    Fd dir(level == 0 ? -1 : OpenBeneath(relative.substr(0, ends[level - 1])));
+    if (dir.Get() < 0 && (level == 0 || errno == ENOENT)) {  // removed since it was checked: from the root then
+        level = 0;
+        dir.Reset(fcntl(root.Get(), F_DUPFD_CLOEXEC, 0));
+    }
+    for (; dir.Get() >= 0 && level < ends.size(); ++level) {
+        const std::size_t begin = level == 0 ? 0 : ends[level - 1] + 1;
+        const std::string name = relative.substr(begin, ends[level] - begin);
+        if (name == "..") {
+            errno = EXDEV;  // as the single call refuses a way out of the root
+            return -1;
+        }
+        int next = openat(dir.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        std::optional<mode_t> finalMode;
+        if (next < 0 && errno == ENOENT && sourceDir) {
+            if (const int e = MakeFolder(dir.Get(), name, Ancestor(*sourceDir, ends.size() - 1 - level), finalMode)) {
+                errno = e;
+                return -1;
+            }
+            next = openat(dir.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        dir.Reset(next);
+        struct stat st;
+        if (next < 0 || fstat(next, &st) != 0)
+            return -1;
+        if (!Allowed(st)) {
+            errno = EINVAL;
+            return -1;
+        }
+        checked.insert(relative.substr(0, ends[level]));
+        if (finalMode)
+            madeFolders.push_back({relative.substr(0, ends[level]), IdentityOf(st), *finalMode});
+    }
+    return dir.Release();
+}
+
+// Creates the folder `name` in `parent` with the permission bits of `sourceDir`,
+// under the umask, open to its owner until the run ends; `finalMode` receives the
+// bits to give it then, when they differ. Returns 0 or errno (0 also when a folder
+// of that name appeared meanwhile: it is left as it is).
+int FileCopier::Impl::MakeFolder(int parent, const std::string& name, const std::string& sourceDir,
+                                 std::optional<mode_t>& finalMode)
+{
+    struct stat st;
+    const mode_t wanted = (stat(sourceDir.c_str(), &st) == 0 ? st.st_mode & 0777 : 0777) & ~umask;
+    const mode_t made = (wanted | S_IRWXU) & ~umask;  // the run must be able to fill it
+    if (mkdirat(parent, name.c_str(), made) != 0)
+        return errno == EEXIST ? 0 : errno;
+    if (made != wanted)
+        finalMode = wanted;
+    return 0;
+}
+
+// Makes the folder `relative` below the root the current target folder; with
+// `sourceDir`, creates it and its missing parents when absent. Returns 0 or errno;
+// on failure no target folder is current.
+int FileCopier::Impl::OpenTargetDir(const std::string& relative, const std::string* sourceDir)
+{
+    if (targetDir.fd.Get() >= 0 && targetDir.path == relative)
         return 0;
     targetDir.fd.Reset();
-    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
-        ForceDirectories(dir);  // the outcome shows in the second open
-        fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    }
+    if (rootError)
+        return rootError;
+    // One call reaches a folder whose way is checked up to its parent; any other is walked.
+    const std::size_t slash = relative.rfind('/');
+    const bool wayChecked = !noOpenat2 && (relative.empty() || checked.contains(relative) ||
+                                           checked.contains(relative.substr(0, slash == std::string::npos ? 0 : slash)));
+    int fd = wayChecked ? OpenBeneath(relative) : Walk(relative, sourceDir);
+    if (fd < 0 && errno == ENOENT && wayChecked && sourceDir)
+        fd = Walk(relative, sourceDir);
     if (fd < 0)
         return errno;
     struct stat st;
-    if (fstat(fd, &st) != 0) {
-        const int e = errno;
+    const int error = fstat(fd, &st) != 0 ? errno : Allowed(st) ? 0 : EINVAL;
+    if (error) {
         close(fd);
-        return e;
+        return error;
     }
+    checked.insert(relative);
     targetDir.fd.Reset(fd);
-    targetDir.path = dir;
+    targetDir.path = relative;
     targetDir.device = st.st_dev;
     if (!flushDirs.contains(st.st_dev))
         flushDirs[st.st_dev].Reset(fcntl(fd, F_DUPFD_CLOEXEC, 0));
     return 0;
+}
+
+// Gives the folders the run created their source's permission bits, deepest first
+// (a parent closed to its owner would bar the way to its children). Best effort: a
+// folder that stays open to its owner is no risk to anyone else.
+void FileCopier::Impl::FinishFolders()
+{
+    targetDir.fd.Reset();
+    for (auto made = madeFolders.rbegin(); made != madeFolders.rend(); ++made) {
+        Fd fd(OpenBeneath(made->relative));
+        struct stat st;
+        if (fd.Get() >= 0 && fstat(fd.Get(), &st) == 0 && IdentityOf(st) == made->identity)
+            (void)fchmod(fd.Get(), made->mode | (st.st_mode & S_ISGID));  // a set-group-id parent's mark stays
+    }
+    madeFolders.clear();
 }
 
 // Creates a new temporary file in the target directory. Where the file system
@@ -216,8 +395,10 @@ int FileCopier::Impl::PublishUnnamed(Fd& dst, const std::string& name, bool repl
         return linked;
     if (!replace)
         return EEXIST;
-    if (const int e = CheckReplaceable(name, source))
+    struct stat old{};
+    if (const int e = CheckReplaceable(name, source, &old))
         return e;
+    KeepOwner(dst.Get(), name, old);
     if (const int e = NameTemporary(dst.Get(), temp))
         return e;
     if (close(dst.Release()) != 0)
@@ -240,16 +421,21 @@ int FileCopier::Impl::CopyData(int src, int dst, const struct stat& st)
         return ReadWrite(src, dst);  // an empty file, or one whose size the system does not know
     if (st.st_blocks * 512 < st.st_size)
         return CopySparse(src, dst, st);
-    return CopyRange(src, dst, 0, st.st_size, st);
+    off_t reached;
+    return CopyRange(src, dst, 0, st.st_size, st, reached);
 }
 
-// Copies the bytes [from, to) of `src` to the same place in `dst`. Returns 0 or errno.
-int FileCopier::Impl::CopyRange(int src, int dst, off_t from, off_t to, const struct stat& st)
+// Copies the bytes [from, to) of `src` to the same place in `dst`; `reached` receives
+// where the copy stopped: `to`, or before it where the source got shorter meanwhile.
+// Returns 0 or errno.
+int FileCopier::Impl::CopyRange(int src, int dst, off_t from, off_t to, const struct stat& st, off_t& reached)
 {
     const auto devices = std::make_pair(st.st_dev, targetDir.device);
     loff_t in = from, out = from;
+    reached = from;
     while (in < to && !noCopyRange.contains(devices)) {
         const ssize_t n = copy_file_range(src, &in, dst, &out, static_cast<std::size_t>(to - in), 0);
+        reached = in;
         if (n > 0)
             continue;
         if (n == 0)
@@ -274,29 +460,37 @@ int FileCopier::Impl::CopyRange(int src, int dst, off_t from, off_t to, const st
             out += w;
         }
         in += n;
+        reached = in;
     }
     return 0;
 }
 
-// Copies a file with holes: only its data ranges, then sets its size. Returns 0 or errno.
+// Copies a file with holes: only its data ranges, then sets its size. A source that
+// got shorter meanwhile gives a copy that ends where it ends now, not a copy padded
+// to its old size. Returns 0 or errno.
 int FileCopier::Impl::CopySparse(int src, int dst, const struct stat& st)
 {
     off_t pos = 0;
+    off_t end = st.st_size;
     while (pos < st.st_size) {
         const off_t data = lseek(src, pos, SEEK_DATA);
         if (data < 0) {
-            if (errno == ENXIO)
-                break;  // only a hole is left
-            return CopyRange(src, dst, pos, st.st_size, st);
+            if (errno != ENXIO)
+                return CopyRange(src, dst, pos, st.st_size, st, end);
+            const off_t now = lseek(src, 0, SEEK_END);  // only a hole is left, up to the end as it is now
+            end = now < 0 ? pos : std::min(now, st.st_size);
+            break;
         }
         off_t hole = lseek(src, data, SEEK_HOLE);
         if (hole < 0 || hole > st.st_size)
             hole = st.st_size;
-        if (const int e = CopyRange(src, dst, data, hole, st))
+        if (const int e = CopyRange(src, dst, data, hole, st, end))
             return e;
+        if (end < hole)
+            break;  // the source ends here now
         pos = hole;
     }
-    return ftruncate(dst, st.st_size) == 0 ? 0 : errno;
+    return ftruncate(dst, end) == 0 ? 0 : errno;
 }
 
 // Copies `src` from its current offset to its end. Returns 0 or errno.
@@ -319,12 +513,15 @@ int FileCopier::Impl::ReadWrite(int src, int dst)
     }
 }
 
-// Whether the existing target `name` may be replaced by a copy of `source`. Returns 0 or errno.
-int FileCopier::Impl::CheckReplaceable(const std::string& name, const struct stat& source)
+// Whether the existing target `name` may be replaced by a copy of `source`; `old`,
+// when given, receives what is there. Returns 0 (also when nothing is there) or errno.
+int FileCopier::Impl::CheckReplaceable(const std::string& name, const struct stat& source, struct stat* old)
 {
     struct stat st;
     if (fstatat(targetDir.fd.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? 0 : errno;
+    if (old)
+        *old = st;
     if (S_ISDIR(st.st_mode))
         return EISDIR;
     if (st.st_dev == source.st_dev && st.st_ino == source.st_ino)
@@ -332,6 +529,57 @@ int FileCopier::Impl::CheckReplaceable(const std::string& name, const struct sta
     if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))
         return EACCES;  // a read-only target is refused, even for root
     return 0;
+}
+
+// Gives the new file (`fd`, or when -1 the temporary `name`) the owner and group of
+// the file `old` it replaces (none when its link count is 0), so that a replace (by
+// root, say) keeps what the file was to others. Best effort: where the system
+// refuses, the copy stays the caller's.
+void FileCopier::Impl::KeepOwner(int fd, const std::string& name, const struct stat& old)
+{
+    if (old.st_nlink == 0 || (old.st_uid == uid && old.st_gid == gid))
+        return;  // nothing replaced, or already so, as nearly always: no call
+    if (fd >= 0)
+        (void)fchown(fd, old.st_uid, old.st_gid);
+    else
+        (void)fchownat(targetDir.fd.Get(), name.c_str(), old.st_uid, old.st_gid, AT_SYMLINK_NOFOLLOW);
+}
+
+// Replaces the existing file `name` in the current target folder, where no temporary
+// can be made beside it, by rewriting it: opened without creating it or following a
+// link, overwritten with `src`, cut to the copy's length, given the source's
+// permission bits and times; its owner stays. Not atomic: a failure half-way leaves
+// it part old, part new. A file with other links is refused, since they would change
+// too. Returns 0 or errno (EACCES when there is no file to rewrite).
+int FileCopier::Impl::ReplaceInPlace(int src, const std::string& name, const struct stat& source)
+{
+    struct stat st{};
+    if (const int e = CheckReplaceable(name, source, &st))
+        return e;
+    if (!S_ISREG(st.st_mode))
+        return st.st_nlink == 0 ? EACCES : EINVAL;  // nothing there, or no plain file
+    Fd dst(openat(targetDir.fd.Get(), name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (dst.Get() < 0 || fstat(dst.Get(), &st) != 0)
+        return errno == ENOENT ? EACCES : errno;
+    if (!S_ISREG(st.st_mode) || (st.st_dev == source.st_dev && st.st_ino == source.st_ino))
+        return EINVAL;
+    if (st.st_nlink != 1)
+        return EMLINK;
+    off_t end = 0;
+    int error = CopyRange(src, dst.Get(), 0, source.st_size, source, end);
+    if (!error && source.st_size == 0 && (error = ReadWrite(src, dst.Get())) == 0)
+        end = lseek(dst.Get(), 0, SEEK_CUR);  // a size the system did not know
+    if (!error && ftruncate(dst.Get(), end) != 0)
+        error = errno;
+    if (!error) {
+        if ((st.st_mode & 07777) != (source.st_mode & 0777))
+            (void)fchmod(dst.Get(), source.st_mode & 0777);  // best effort: the file may be another's
+        const struct timespec times[2] = {source.st_atim, source.st_mtim};
+        (void)futimens(dst.Get(), times);
+    }
+    if (close(dst.Release()) != 0 && !error)
+        error = errno;
+    return error;
 }
 
 // Gives the complete temporary its final name. Returns 0 or errno; the temporary
@@ -350,6 +598,7 @@ int FileCopier::Impl::Publish(const std::string& temp, const std::string& name, 
         else if (!replace)
             return EEXIST;
     }
+    struct stat old{};
     if (!replace) {
         // No atomic no-replace rename here: a hard link fails on an existing name too.
         if (linkat(dir, temp.c_str(), dir, name.c_str(), 0) == 0) {
@@ -358,49 +607,79 @@ int FileCopier::Impl::Publish(const std::string& temp, const std::string& name, 
         }
         if (errno == EEXIST)
             return EEXIST;
-        struct stat st;
-        if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        if (fstatat(dir, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0)
             return EEXIST;
-    } else if (const int e = CheckReplaceable(name, source)) {
-        return e;
+    } else {
+        if (const int e = CheckReplaceable(name, source, &old))
+            return e;
+        KeepOwner(-1, temp, old);
     }
     return renameat(dir, temp.c_str(), dir, name.c_str()) == 0 ? 0 : errno;
 }
 
-FileCopier::FileCopier() : impl_(std::make_unique<Impl>())
+FileCopier::FileCopier(const std::string& targetRoot) : impl_(std::make_unique<Impl>())
 {
     impl_->umask = ::umask(0);
     ::umask(impl_->umask);
+    impl_->uid = geteuid();
+    impl_->gid = getegid();
+    impl_->root.Reset(open(targetRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat st;
+    if (impl_->root.Get() < 0 || fstat(impl_->root.Get(), &st) != 0) {
+        impl_->rootError = errno;
+        return;
+    }
+    impl_->rootIdentity = IdentityOf(st);
+    impl_->checked.insert("");
 }
 
 FileCopier::~FileCopier() = default;
 
-int FileCopier::Copy(std::string_view source, std::string_view target, bool replace, EntryKind kind)
+void FileCopier::ProtectSource(const std::string& sourceRoot, const std::vector<DirIdentity>& listed)
 {
+    Impl& impl = *impl_;
+    impl.forbidden.clear();
+    struct stat st;
+    if (stat(sourceRoot.c_str(), &st) == 0)
+        impl.forbidden.push_back(IdentityOf(st));
+    // A target inside the source lies among the listed folders, and so does all it
+    // holds: there only the source directory itself is barred.
+    if (std::find(listed.begin(), listed.end(), impl.rootIdentity) == listed.end())
+        impl.forbidden.insert(impl.forbidden.end(), listed.begin(), listed.end());
+    std::sort(impl.forbidden.begin(), impl.forbidden.end());
+    impl.checked.clear();
+    impl.targetDir.fd.Reset();
+    if (impl.rootError == 0 && std::binary_search(impl.forbidden.begin(), impl.forbidden.end(), impl.rootIdentity))
+        impl.rootError = EINVAL;  // the target is the source, reached another way
+    impl.checked.insert("");
+}
+
+int FileCopier::Copy(std::string_view source, std::string_view relative, bool replace, EntryKind kind)
+{
+    const PathParts from = SplitPath(source);
+    const PathParts to = SplitRelative(relative);
+    // The target's folder comes first, whatever becomes of the file: a folder whose
+    // files cannot be copied is still recreated.
+    if (const int e = impl_->OpenTargetDir(to.dir, &from.dir))
+        return e;
     if (kind == EntryKind::Special)
         return EINVAL;  // a FIFO, socket or device is never opened
     if (kind == EntryKind::Dangling)
         return ENOENT;
-    const PathParts from = SplitPath(source);
-    const PathParts to = SplitPath(target);
     if (const int e = impl_->OpenSourceDir(from.dir))
         return e;
     Fd src(openat(impl_->sourceDir.fd.Get(), from.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (src.Get() < 0)
-        return errno;
     struct stat st;
-    if (fstat(src.Get(), &st) != 0)
+    if (src.Get() < 0 || fstat(src.Get(), &st) != 0)
         return errno;
     if (!S_ISREG(st.st_mode))
         return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    if (const int e = impl_->OpenTargetDir(to.dir))
-        return e;
 
     const mode_t mode = st.st_mode & 0777;
     std::string temp;
     Fd dst(impl_->CreateTemporary(mode, temp));
-    if (dst.Get() < 0)
-        return errno;
+    if (dst.Get() < 0)  // no temporary in a folder closed to the user: the file itself may still be writable
+        return errno == EACCES && replace ? impl_->ReplaceInPlace(src.Get(), to.name, st) : errno;
     int error = impl_->CopyData(src.Get(), dst.Get(), st);
     if (!error) {
         // A file system that cannot keep modes or times (FAT) must not fail the copy.
@@ -420,8 +699,17 @@ int FileCopier::Copy(std::string_view source, std::string_view target, bool repl
     return error;
 }
 
+bool FileCopier::TargetFileExists(std::string_view relative)
+{
+    const PathParts at = SplitRelative(relative);
+    struct stat st;
+    return impl_->OpenTargetDir(at.dir, nullptr) == 0 && fstatat(impl_->targetDir.fd.Get(), at.name.c_str(), &st, 0) == 0 &&
+           S_ISREG(st.st_mode);
+}
+
 int FileCopier::Flush()
 {
+    impl_->FinishFolders();
     int first = 0;
     for (auto& [device, dir] : impl_->flushDirs) {
         if (dir.Get() >= 0 && syncfs(dir.Get()) != 0 && !first)

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "system/PathRules.h"
+#include "system/Utf16_win.h"
 
 namespace ferrix {
 
@@ -12,7 +13,10 @@ namespace {
 
 constexpr DWORD kNoAttributes = INVALID_FILE_ATTRIBUTES;
 
-DWORD Attributes(const std::string& path) { return path.empty() ? kNoAttributes : GetFileAttributesA(path.c_str()); }
+DWORD Attributes(const std::string& path)
+{
+    return path.empty() ? kNoAttributes : GetFileAttributesW(ToUtf16(path).c_str());
+}
 
 // `dir` with "/" written as "\" and trailing separators dropped, except the one
 // of a root such as "C:\" or "\" (dropping it would name another directory).
@@ -48,18 +52,21 @@ bool ForceDirectories(const std::string& dir)
     const std::string parent = ExtractFileDir(path, WindowsPaths);
     if (!parent.empty() && parent != path && !ForceDirectories(parent))
         return false;
-    return CreateDirectoryA(path.c_str(), nullptr) || (GetLastError() == ERROR_ALREADY_EXISTS && DirectoryExists(path));
+    return CreateDirectoryW(ToUtf16(path).c_str(), nullptr) ||
+           (GetLastError() == ERROR_ALREADY_EXISTS && DirectoryExists(path));
 }
 
 bool AppendToFile(const std::string& path, std::string_view bytes)
 {
     // A read-only file is refused as Windows refuses it, also where an administrator
-    // (or root under Wine) could write it anyway.
+    // (or root under Wine) could write it anyway; a link is never written through.
     const DWORD attributes = Attributes(path);
-    if (attributes != kNoAttributes && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
+    if (attributes != kNoAttributes &&
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_REPARSE_POINT)))
         return false;
-    const HANDLE h = CreateFileA(path.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const std::wstring wide = ToUtf16(path);
+    const HANDLE h = CreateFileW(wide.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return false;
     if (GetFileType(h) != FILE_TYPE_DISK) {
@@ -73,7 +80,7 @@ bool AppendToFile(const std::string& path, std::string_view bytes)
     if (!CloseHandle(h))
         ok = false;
     if (torn) {  // best effort: drop the torn record
-        const HANDLE w = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        const HANDLE w = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (w != INVALID_HANDLE_VALUE) {
             size.QuadPart -= written;
@@ -87,13 +94,13 @@ bool AppendToFile(const std::string& path, std::string_view bytes)
 
 std::string ProgramFileName()
 {
-    std::vector<char> buffer(MAX_PATH);
+    std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {
-        const DWORD n = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (n == 0)
             return {};
         if (n < buffer.size())
-            return std::string(buffer.data(), n);
+            return ToUtf8(std::wstring_view(buffer.data(), n));
         if (buffer.size() >= 32768)  // the longest path Windows knows: something is wrong
             return {};
         buffer.resize(buffer.size() * 2);  // cut short: ask again with more room

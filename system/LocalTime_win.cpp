@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "system/Utf16_win.h"
+
 namespace ferrix {
 
 namespace {
@@ -26,14 +28,15 @@ std::string LocalDateTimeText(std::time_t moment)
     SYSTEMTIME local;
     if (!ToLocalSystemTime(moment, local))
         return {};
-    char date[128];
-    char time[128];
+    wchar_t date[128];
+    wchar_t time[128];
     // The user's short date format, and the user's time format, which is the long one.
-    const int dateLength = GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &local, nullptr, date, sizeof date);
-    const int timeLength = GetTimeFormatA(LOCALE_USER_DEFAULT, 0, &local, nullptr, time, sizeof time);
+    const int dateLength = GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &local, nullptr, date, 128);
+    const int timeLength = GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &local, nullptr, time, 128);
     if (dateLength <= 0 || timeLength <= 0)
         return {};
-    return std::string(date, dateLength - 1) + ' ' + std::string(time, timeLength - 1);
+    return ToUtf8(std::wstring_view(date, static_cast<std::size_t>(dateLength - 1))) + ' ' +
+           ToUtf8(std::wstring_view(time, static_cast<std::size_t>(timeLength - 1)));
 }
 
 }  // namespace ferrix

@@ -4,23 +4,13 @@
 #include <string>
 #include <windows.h>
 
+#include "system/Utf16_win.h"
+
 namespace ferrix {
 
 namespace {
 
 int Sign(int value) { return (value > 0) - (value < 0); }
-
-// `text` in the ANSI code page, as UTF-16.
-std::wstring Wide(std::string_view text)
-{
-    if (text.empty())
-        return {};
-    const int size = static_cast<int>(text.size());
-    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), length);
-    return wide;
-}
 
 // The user's locale's order of `a` and `b` under `flags` (-1, 0 or 1); none when
 // the system refuses the flags.
@@ -40,8 +30,8 @@ std::optional<int> CompareInLocale(const std::wstring& a, const std::wstring& b,
 // locale counts as equal.
 int CompareNames(std::string_view a, std::string_view b)
 {
-    const std::wstring wideA = Wide(a);
-    const std::wstring wideB = Wide(b);
+    const std::wstring wideA = ToUtf16(a);
+    const std::wstring wideB = ToUtf16(b);
     std::optional<int> order = CompareInLocale(wideA, wideB, SORT_DIGITSASNUMBERS);
     if (!order)
         order = CompareInLocale(wideA, wideB, 0);

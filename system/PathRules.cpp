@@ -32,6 +32,13 @@ std::string ExtractFileDir(std::string_view fileName, PathStyle style)
     return std::string(fileName.substr(0, last + 1));
 }
 
+bool NamesDrive(std::string_view path, PathStyle style)
+{
+    if (!style.drives)
+        return !path.empty() && path[0] == style.separator;
+    return (path.size() >= 2 && path[1] == ':') || path.starts_with("\\\\");
+}
+
 std::string IncludeTrailingSeparator(std::string_view dir, PathStyle style)
 {
     std::string result(dir);

@@ -20,6 +20,10 @@ extern const PathStyle NativePaths;
 // root ("/", "C:\", "\\") keeps its separator and "C:x" gives "C:".
 std::string ExtractFileDir(std::string_view fileName, PathStyle style = NativePaths);
 
+// Whether `path` names the drive it is on: "/..." on POSIX; "C:..." (its second
+// character a colon) or a network path "\\server\..." on Windows.
+bool NamesDrive(std::string_view path, PathStyle style = NativePaths);
+
 // `dir` with a separator appended unless it is empty or already ends in one.
 std::string IncludeTrailingSeparator(std::string_view dir, PathStyle style = NativePaths);
 

@@ -1,5 +1,6 @@
 // What the system's 8-bit text is: UTF-8, or a code page in which every byte
-// stands for a character of its own (Windows' ANSI code pages).
+// stands for a character of its own. On Windows the program keeps its text in UTF-8
+// and speaks UTF-16 to the system, so it is UTF-8 there too.
 #pragma once
 
 namespace ferrix {

@@ -1,10 +1,9 @@
 #include "system/TextEncoding.h"
 
-#include <windows.h>
-
 namespace ferrix {
 
-// The "A" functions speak the ANSI code page; only a UTF-8 one makes it UTF-8.
-bool NativeTextIsUtf8() { return GetACP() == CP_UTF8; }
+// The program speaks to Windows through the W calls and keeps its text in UTF-8,
+// whatever the ANSI code page: a byte sequence that is not UTF-8 is no character.
+bool NativeTextIsUtf8() { return true; }
 
 }  // namespace ferrix

@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 
+#include "system/Errors.h"
+
 namespace ferrix::test {
 
 namespace {
@@ -92,6 +94,34 @@ std::vector<std::string> EntryPaths(const TDirectoryListBox& list)
     for (int row = 0; row < list.EntryCount(); ++row)
         paths.push_back(list.EntryAt(row).path);
     return paths;
+}
+
+Showing ShowChooser(TFormDirChoose& chooser, std::vector<ChooserStep> steps)
+{
+    ModalDismisser dismisser(ActInChooser(std::move(steps)));
+    Showing showing;
+    showing.result = chooser.ShowModal();
+    showing.selected = chooser.SelectedDir;
+    for (const ModalSeen& seen : dismisser.seen)
+        if (seen.className == "MessageBox")
+            showing.boxes.push_back(seen);
+    return showing;
+}
+
+Showing ShowChooser(const std::string& initialDir, std::vector<ChooserStep> steps)
+{
+    TFormDirChoose chooser(nullptr, initialDir);
+    return ShowChooser(chooser, std::move(steps));
+}
+
+std::string ErrorMessage(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const Error& error) {
+        return error.what();
+    }
+    return "(no error)";
 }
 
 }  // namespace ferrix::test

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "FormTesting.h"
 #include "chooser/TFormDirChoose.h"
 #include "driver/UiDriver.h"
 
@@ -30,5 +31,18 @@ void OpenEntry(TDirectoryListBox& list, const std::string& path, OpenBy how);
 
 // The paths of the list's entries, top to bottom.
 std::vector<std::string> EntryPaths(const TDirectoryListBox& list);
+
+// What one modal showing of a chooser gave back, and the message boxes it opened.
+struct Showing {
+    ModalResult result = ModalResult::None;
+    std::string selected;
+    std::vector<ModalSeen> boxes;
+};
+// Shows the chooser modally and runs `steps` in it (see ActInChooser).
+Showing ShowChooser(TFormDirChoose& chooser, std::vector<ChooserStep> steps);
+Showing ShowChooser(const std::string& initialDir, std::vector<ChooserStep> steps);
+
+// The message of the Error that `action` throws; "(no error)" when it throws none.
+std::string ErrorMessage(const std::function<void()>& action);
 
 }  // namespace ferrix::test

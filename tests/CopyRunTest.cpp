@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "FormTesting.h"
 #include "app/Settings.h"
@@ -12,6 +11,7 @@ namespace {
 using test::CompareTrees;
 using test::Exists;
 using test::FormsFixture;
+using test::Join;
 using test::Lines;
 using test::ModalSeen;
 using test::ReadFile;
@@ -101,11 +101,11 @@ TEST_F(CopyRun, EmptySourceStillEndsWithSummaryBeepAndLogWindow)
 
 TEST_F(CopyRun, CopiesTheTreeWithOrWithoutSubdirectories)
 {
-    WriteFile(source + "/a.txt", "a");
-    WriteFile(source + "/.dotfile", "d");
-    WriteFile(source + "/sub/b.txt", "b");
-    WriteFile(source + "/.git/c.txt", "c");
-    test::MakeDirs(source + "/empty");
+    WriteFile(Join(source, "a.txt"), "a");
+    WriteFile(Join(source, ".dotfile"), "d");
+    WriteFile(Join(source, "sub/b.txt"), "b");
+    WriteFile(Join(source, ".git/c.txt"), "c");
+    test::MakeDirs(Join(source, "empty"));
     test::MakeDirs(target);
     forms.SetFields(source, target);
 
@@ -122,35 +122,35 @@ TEST_F(CopyRun, CopiesTheTreeWithOrWithoutSubdirectories)
 
 TEST_F(CopyRun, SkipsReplacesAndReportsFailedFiles)
 {
-    WriteFile(source + "/same.txt", "new");
-    WriteFile(source + "/fresh.txt", "fresh");
-    WriteFile(source + "/locked.txt", "new");
-    WriteFile(target + "/same.txt", "old");
-    WriteFile(target + "/locked.txt", "old", 0444);
+    WriteFile(Join(source, "same.txt"), "new");
+    WriteFile(Join(source, "fresh.txt"), "fresh");
+    WriteFile(Join(source, "locked.txt"), "new");
+    WriteFile(Join(target, "same.txt"), "old");
+    WriteFile(Join(target, "locked.txt"), "old", 0444);
     forms.SetFields(source, target);
 
     forms.Main().CheckBox1->SetChecked(true);  // skip existing files
     forms.ClickCopy();
-    EXPECT_EQ(ReadFile(target + "/same.txt"), "old");
-    EXPECT_EQ(ReadFile(target + "/fresh.txt"), "fresh");
+    EXPECT_EQ(ReadFile(Join(target, "same.txt")), "old");
+    EXPECT_EQ(ReadFile(Join(target, "fresh.txt")), "fresh");
     Lines texts = forms.LogTexts();
-    EXPECT_TRUE(test::Contains(texts, "File " + target + "/same.txt exists. Skipping."));
-    EXPECT_TRUE(test::Contains(texts, "File " + target + "/locked.txt exists. Skipping."));
+    EXPECT_TRUE(test::Contains(texts, "File " + Join(target, "same.txt") + " exists. Skipping."));
+    EXPECT_TRUE(test::Contains(texts, "File " + Join(target, "locked.txt") + " exists. Skipping."));
     EXPECT_EQ(texts.back(), "1 of 3 files copied.");
 
     forms.Main().CheckBox1->SetChecked(false);  // replace
     const std::size_t before = forms.LogTexts().size();
     forms.ClickCopy();
-    EXPECT_EQ(ReadFile(target + "/same.txt"), "new");
-    EXPECT_EQ(ReadFile(target + "/locked.txt"), "old") << "a read-only target is not replaced";
+    EXPECT_EQ(ReadFile(Join(target, "same.txt")), "new");
+    EXPECT_EQ(ReadFile(Join(target, "locked.txt")), "old") << "a read-only target is not replaced";
     texts = test::From(forms.LogTexts(), before);
-    EXPECT_EQ(texts, (Lines{"File " + source + "/locked.txt could not be copied!", "2 of 3 files copied."}));
+    EXPECT_EQ(texts, (Lines{"File " + Join(source, "locked.txt") + " could not be copied!", "2 of 3 files copied."}));
 }
 
 TEST_F(CopyRun, ShowsProgressEveryTenFilesAndDisablesItsInputs)
 {
     for (int i = 0; i < 25; ++i)
-        WriteFile(source + "/f" + std::to_string(i), "x");
+        WriteFile(Join(source, "f") + std::to_string(i), "x");
     test::MakeDirs(target);
     forms.SetFields(source, target);
 
@@ -266,8 +266,8 @@ TEST_F(CopyRun, TheLogWindowOpensOnItsNewestLines)
 
 TEST_F(CopyRun, ListsSourceBeforeCopyingSoATargetInsideIsNotCopiedTwice)
 {
-    WriteFile(source + "/a.txt", "a");
-    const std::string inside = source + "/backup";
+    WriteFile(Join(source, "a.txt"), "a");
+    const std::string inside = Join(source, "backup");
     test::MakeDirs(inside);
     forms.SetFields(source, inside);
     forms.ClickCopy();
@@ -283,8 +283,8 @@ TEST_F(CopyRun, CopiesAThousandFilesExactly)
     for (int d = 0; d < 10; ++d)
         for (int e = 0; e < 5; ++e)
             for (int f = 0; f < 20; ++f, ++count) {
-                const std::string path = source + "/d" + std::to_string(d) + "/e" + std::to_string(e) + "/f" +
-                                         std::to_string(f) + ".dat";
+                const std::string path = Join(source, "d" + std::to_string(d) + "/e" + std::to_string(e) + "/f" +
+                                                          std::to_string(f) + ".dat");
                 WriteFile(path, std::string(static_cast<std::size_t>(count * 37 % 5000), char('a' + count % 26)),
                           count % 3 ? 0644 : 0600);
                 test::SetTimes(path, 1000000000 + count, count);

@@ -32,8 +32,9 @@ TEST(FileCopy, ByteExactNames)
     TempDir tmp;
     const std::string name = "caf\xe9 \x1b-\n.txt";  // Latin-1 byte, ESC, newline
     WriteFile(tmp / ("src/" + name), "latin");
-    FileCopier copier;
-    EXPECT_EQ(copier.Copy(tmp / ("src/" + name), tmp / ("dst/" + name), true), 0);
+    test::MakeDirs(tmp / "dst");
+    FileCopier copier(tmp / "dst");
+    EXPECT_EQ(copier.Copy(tmp / ("src/" + name), name, true), 0);
     EXPECT_EQ(ReadFile(tmp / ("dst/" + name)), "latin");
 }
 
@@ -41,9 +42,10 @@ TEST(FileCopy, FlushReachesEveryTargetFileSystem)
 {
     TempDir tmp;
     WriteFile(tmp / "src/a", "a");
-    FileCopier copier;
+    test::MakeDirs(tmp / "dst");
+    FileCopier copier(tmp / "dst");
     EXPECT_EQ(copier.Flush(), 0) << "nothing copied yet";
-    ASSERT_EQ(copier.Copy(tmp / "src/a", tmp / "dst/a", true), 0);
+    ASSERT_EQ(copier.Copy(tmp / "src/a", "a", true), 0);
     EXPECT_EQ(copier.Flush(), 0);
 }
 
@@ -54,9 +56,10 @@ TEST(FileCopy, RefusesTheSameFileReachedByLinks)
     ASSERT_EQ(link((tmp / "src/a").c_str(), (tmp / "src/hardlink").c_str()), 0);
     ASSERT_EQ(symlink((tmp / "src").c_str(), (tmp / "viasymlink").c_str()), 0);
 
-    FileCopier copier;
-    EXPECT_EQ(copier.Copy(tmp / "src/a", tmp / "src/hardlink", true), EINVAL) << "same file by a hard link";
-    EXPECT_EQ(copier.Copy(tmp / "src/a", tmp / "viasymlink/a", true), EINVAL) << "same file by a linked directory";
+    FileCopier copier(tmp / "src");
+    EXPECT_EQ(copier.Copy(tmp / "src/a", "hardlink", true), EINVAL) << "same file by a hard link";
+    FileCopier viaLink(tmp / "viasymlink");
+    EXPECT_EQ(viaLink.Copy(tmp / "src/a", "a", true), EINVAL) << "same file by a linked directory";
     EXPECT_EQ(ReadFile(tmp / "src/a"), "source");
     EXPECT_EQ(TreeListing(tmp / "src"), (std::vector<std::string>{"a", "hardlink"}));
 }
@@ -65,11 +68,12 @@ TEST(FileCopy, SpecialFilesAreNeverRead)
 {
     TempDir tmp;
     test::MakeDirs(tmp / "src");
+    test::MakeDirs(tmp / "dst");
     ASSERT_EQ(mkfifo((tmp / "src/pipe").c_str(), 0644), 0);
-    FileCopier copier;
+    FileCopier copier(tmp / "dst");
     // Listed as a plain file (the listing may be stale): the open must not block.
-    EXPECT_EQ(copier.Copy(tmp / "src/pipe", tmp / "dst/pipe", true, EntryKind::Regular), EINVAL);
-    EXPECT_EQ(copier.Copy(tmp / "src/pipe", tmp / "dst/pipe", true, EntryKind::Special), EINVAL);
+    EXPECT_EQ(copier.Copy(tmp / "src/pipe", "pipe", true, EntryKind::Regular), EINVAL);
+    EXPECT_EQ(copier.Copy(tmp / "src/pipe", "pipe", true, EntryKind::Special), EINVAL);
     EXPECT_FALSE(Exists(tmp / "dst/pipe"));
 }
 
@@ -80,12 +84,86 @@ TEST(FileCopy, LinksInTheTargetAreReplacedNotWrittenThrough)
     WriteFile(tmp / "elsewhere", "precious");
     test::MakeDirs(tmp / "dst");
     ASSERT_EQ(symlink((tmp / "elsewhere").c_str(), (tmp / "dst/a").c_str()), 0);
-    FileCopier copier;
-    ASSERT_EQ(copier.Copy(tmp / "src/a", tmp / "dst/a", true), 0);
+    FileCopier copier(tmp / "dst");
+    ASSERT_EQ(copier.Copy(tmp / "src/a", "a", true), 0);
     EXPECT_EQ(ReadFile(tmp / "elsewhere"), "precious");
     struct stat st;
     ASSERT_EQ(lstat((tmp / "dst/a").c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
+}
+
+// A link where a folder below the target is needed is never followed, whether it
+// leads out of the target or stays inside, was planted before the copy or swapped
+// in for a folder the copier has used: nothing outside the target changes, not even
+// by a folder made through the link, and the link itself stays.
+TEST(FileCopy, FoldersBelowTheTargetAreNeverReachedThroughLinks)
+{
+    TempDir tmp;
+    WriteFile(tmp / "src/x", "new");
+    WriteFile(tmp / "elsewhere/x", "precious");
+    test::MakeDirs(tmp / "dst/real");
+    ASSERT_EQ(symlink((tmp / "elsewhere").c_str(), (tmp / "dst/conf").c_str()), 0);
+    ASSERT_EQ(symlink("real", (tmp / "dst/inside").c_str()), 0);
+    FileCopier copier(tmp / "dst");
+    for (const char* relative : {"conf/x", "conf/new/x", "inside/x", "real/../conf/x"}) {
+        EXPECT_NE(copier.Copy(tmp / "src/x", relative, true), 0) << relative;
+        EXPECT_FALSE(copier.TargetFileExists(relative)) << relative;
+    }
+
+    ASSERT_EQ(copier.Copy(tmp / "src/x", "used/x", true), 0);
+    ASSERT_EQ(copier.Copy(tmp / "src/x", "other/x", true), 0);
+    ASSERT_EQ(rename((tmp / "dst/used").c_str(), (tmp / "moved").c_str()), 0);
+    ASSERT_EQ(symlink((tmp / "elsewhere").c_str(), (tmp / "dst/used").c_str()), 0);
+    EXPECT_NE(copier.Copy(tmp / "src/x", "used/y", true), 0) << "swapped in";
+
+    EXPECT_EQ(TreeListing(tmp / "elsewhere"), std::vector<std::string>{"x"});
+    EXPECT_EQ(ReadFile(tmp / "elsewhere/x"), "precious");
+    EXPECT_EQ(TreeListing(tmp / "dst/real"), std::vector<std::string>{});
+    struct stat st;
+    ASSERT_EQ(lstat((tmp / "dst/conf").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+// A folder that the copy makes has the permission bits of the source folder it
+// stands for, under the umask and without set-id bits, once the run ends: a copy
+// of a private folder is not readable by others. While the run fills a folder, it
+// is open to its owner, so that even a read-only folder's files arrive. A folder
+// that was there is left as it is.
+TEST(FileCopy, NewFoldersTakeTheirSourceFoldersPermissionBits)
+{
+    struct Case {
+        const char* dir;
+        mode_t mode;
+        mode_t expected;
+    } const cases[] = {
+        {"private", 0700, 0700}, {"group", 0750, 0750}, {"open", 0777, 0755},
+        {"readonly", 0555, 0555}, {"setgid", 02750, 0750},
+    };
+    TempDir tmp;
+    test::MakeDirs(tmp / "dst/existing");
+    test::SetMode(tmp / "dst/existing", 0777);
+    WriteFile(tmp / "src/existing/f", "f");
+    test::SetMode(tmp / "src/existing", 0700);
+    const mode_t saved = umask(022);
+    FileCopier copier(tmp / "dst");
+    EXPECT_EQ(copier.Copy(tmp / "src/existing/f", "existing/f", true), 0);
+    for (const Case& c : cases) {
+        const std::string dir = c.dir;
+        WriteFile(tmp / ("src/" + dir + "/inner/f"), "f");
+        test::SetMode(tmp / ("src/" + dir + "/inner"), c.mode);
+        test::SetMode(tmp / ("src/" + dir), c.mode);
+        EXPECT_EQ(copier.Copy(tmp / ("src/" + dir + "/inner/f"), dir + "/inner/f", true), 0) << dir;
+    }
+    EXPECT_EQ(copier.Flush(), 0);
+    umask(saved);
+
+    for (const Case& c : cases) {
+        const std::string dir = c.dir;
+        EXPECT_EQ(Stat(tmp / ("dst/" + dir)).st_mode & 07777, c.expected) << dir;
+        EXPECT_EQ(Stat(tmp / ("dst/" + dir + "/inner")).st_mode & 07777, c.expected) << dir << "/inner";
+        EXPECT_EQ(ReadFile(tmp / ("dst/" + dir + "/inner/f")), "f") << dir;
+    }
+    EXPECT_EQ(Stat(tmp / "dst/existing").st_mode & 07777, 0777u);
 }
 
 TEST(FileCopy, SparseFilesKeepTheirHoles)
@@ -102,8 +180,9 @@ TEST(FileCopy, SparseFilesKeepTheirHoles)
     }
     if (Stat(path).st_blocks * 512 >= Stat(path).st_size)
         GTEST_SKIP() << "this file system does not keep holes";
-    FileCopier copier;
-    ASSERT_EQ(copier.Copy(path, tmp / "dst/sparse", true), 0);
+    test::MakeDirs(tmp / "dst");
+    FileCopier copier(tmp / "dst");
+    ASSERT_EQ(copier.Copy(path, "sparse", true), 0);
     const struct stat st = Stat(tmp / "dst/sparse");
     EXPECT_EQ(st.st_size, (64 << 20) + 4);
     EXPECT_LT(st.st_blocks * 512, 1 << 20) << "the hole was written out";
@@ -126,9 +205,9 @@ TEST(FileCopy, FailureHalfWayKeepsTheOldTarget)
     limited.rlim_cur = 64 * 1024;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
 
-    FileCopier copier;
-    const int error = copier.Copy(tmp / "src/big", tmp / "dst/big", true);
-    const int errorNew = copier.Copy(tmp / "src/big", tmp / "dst/new", true);
+    FileCopier copier(tmp / "dst");
+    const int error = copier.Copy(tmp / "src/big", "big", true);
+    const int errorNew = copier.Copy(tmp / "src/big", "new", true);
 
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, oldHandler);

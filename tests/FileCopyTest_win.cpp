@@ -31,11 +31,12 @@ TEST(FileCopyWindows, CopiesBetweenDrives)
     WriteFile(onZ / "b.txt", "from Z");
     WriteFile(onZ / "out/a.txt", "old");
 
-    FileCopier copier;
-    EXPECT_EQ(copier.Copy(onC / "a.txt", onZ / "out/a.txt", false), EEXIST);
+    FileCopier toZ(onZ.Path());
+    EXPECT_EQ(toZ.Copy(onC / "a.txt", "out\\a.txt", false), EEXIST);
     EXPECT_EQ(ReadFile(onZ / "out/a.txt"), "old");
-    EXPECT_EQ(copier.Copy(onC / "a.txt", onZ / "out/a.txt", true), 0);
-    EXPECT_EQ(copier.Copy(onZ / "b.txt", onC / "in\\deep\\b.txt", true), 0);
+    EXPECT_EQ(toZ.Copy(onC / "a.txt", "out\\a.txt", true), 0);
+    FileCopier toC(onC.Path());
+    EXPECT_EQ(toC.Copy(onZ / "b.txt", "in\\deep\\b.txt", true), 0);
     EXPECT_EQ(ReadFile(onZ / "out/a.txt"), "from C");
     EXPECT_EQ(ReadFile(onC / "in/deep/b.txt"), "from Z");
     EXPECT_EQ(TreeListing(onZ / "out"), std::vector<std::string>{"a.txt"}) << "no temporary left";
@@ -48,9 +49,10 @@ TEST(FileCopyWindows, FlushFlushesTheTargetVolumesOrSaysWhyNot)
 {
     TempDir tmp;
     WriteFile(tmp / "src/a", "a");
-    FileCopier copier;
+    test::MakeDirs(tmp / "dst");
+    FileCopier copier(tmp / "dst");
     EXPECT_EQ(copier.Flush(), 0) << "nothing copied yet";
-    ASSERT_EQ(copier.Copy(tmp / "src/a", tmp / "dst/a", true), 0);
+    ASSERT_EQ(copier.Copy(tmp / "src/a", "a", true), 0);
     const int error = copier.Flush();
     EXPECT_TRUE(error == 0 || error == ENOTSUP) << error;
 }
@@ -62,11 +64,48 @@ TEST(FileCopyWindows, RefusesTheSameFileByOtherNames)
     WriteFile(tmp / "src/a.txt", "source");
     ASSERT_TRUE(CreateHardLinkA((tmp / "src/hardlink.txt").c_str(), (tmp / "src/a.txt").c_str(), nullptr));
 
-    FileCopier copier;
-    EXPECT_EQ(copier.Copy(tmp / "src/a.txt", tmp / "src/hardlink.txt", true), EINVAL);
-    EXPECT_EQ(copier.Copy(tmp / "src/a.txt", tmp / "SRC/A.TXT", true), EINVAL);
+    FileCopier copier(tmp / "src");
+    EXPECT_EQ(copier.Copy(tmp / "src/a.txt", "hardlink.txt", true), EINVAL);
+    FileCopier otherCase(tmp / "SRC");
+    EXPECT_EQ(otherCase.Copy(tmp / "src/a.txt", "A.TXT", true), EINVAL);
     EXPECT_EQ(ReadFile(tmp / "src/a.txt"), "source");
     EXPECT_EQ(TreeListing(tmp / "src"), (std::vector<std::string>{"a.txt", "hardlink.txt"}));
+}
+
+// A folder holding "dst", whose folder link "conf" leads to the folder "elsewhere"
+// beside it, which holds the file "x" ("precious"): given by ctest under Wine (a
+// Unix link, which Wine shows as a reparse point without a tag), else made in
+// `tmp`. Empty when no link can be made here.
+std::string LinkedTarget(const TempDir& tmp)
+{
+    const char* given = std::getenv("FERRIX_LINKED_TARGET");
+    if (given && *given)
+        return given;
+    WriteFile(tmp / "elsewhere/x", "precious");
+    test::MakeDirs(tmp / "dst");
+    CreateSymbolicLinkA((tmp / "dst/conf").c_str(), (tmp / "elsewhere").c_str(),
+                        SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    const DWORD attributes = GetFileAttributesA((tmp / "dst/conf").c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? tmp.Path() : "";
+}
+
+// A folder link (or junction) where a folder below the target is needed is refused;
+// nothing outside the target changes, not even by a folder made through the link.
+TEST(FileCopyWindows, LinksBelowTheTargetAreRefused)
+{
+    TempDir tmp;
+    const std::string linked = LinkedTarget(tmp);
+    if (linked.empty())
+        GTEST_SKIP() << "no folder link can be made here";
+    WriteFile(tmp / "src/x", "new");
+    FileCopier copier(test::Join(linked, "dst"));
+    EXPECT_EQ(copier.Copy(tmp / "src/x", "conf\\x", true), ELOOP);
+    EXPECT_EQ(copier.Copy(tmp / "src/x", "conf\\new\\x", true), ELOOP);
+    EXPECT_FALSE(copier.TargetFileExists("conf\\x")) << "not looked for through the link";
+    EXPECT_EQ(copier.Copy(tmp / "src/x", "real\\x", true), 0);
+    EXPECT_EQ(ReadFile(test::Join(linked, "elsewhere/x")), "precious");
+    EXPECT_EQ(TreeListing(test::Join(linked, "elsewhere")), std::vector<std::string>{"x"});
+    EXPECT_EQ(ReadFile(test::Join(linked, "dst/real/x")), "new");
 }
 
 // A copy keeps the read-only attribute, so the copy itself is then refused as a target.
@@ -74,12 +113,13 @@ TEST(FileCopyWindows, ReadOnlySourceGivesAReadOnlyCopy)
 {
     TempDir tmp;
     WriteFile(tmp / "src/r.txt", "first", 0444);
-    FileCopier copier;
-    ASSERT_EQ(copier.Copy(tmp / "src/r.txt", tmp / "dst/r.txt", true), 0);
+    test::MakeDirs(tmp / "dst");
+    FileCopier copier(tmp / "dst");
+    ASSERT_EQ(copier.Copy(tmp / "src/r.txt", "r.txt", true), 0);
     EXPECT_NE(GetFileAttributesA((tmp / "dst/r.txt").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
     test::SetMode(tmp / "src/r.txt", 0644);
     WriteFile(tmp / "src/r.txt", "second");
-    EXPECT_EQ(copier.Copy(tmp / "src/r.txt", tmp / "dst/r.txt", true), EACCES);
+    EXPECT_EQ(copier.Copy(tmp / "src/r.txt", "r.txt", true), EACCES);
     EXPECT_EQ(ReadFile(tmp / "dst/r.txt"), "first");
     EXPECT_EQ(TreeListing(tmp / "dst"), std::vector<std::string>{"r.txt"});
 }
@@ -94,13 +134,13 @@ TEST(FileCopyWindows, LockedSourceFailsAndKeepsTheOldTarget)
     const HANDLE lock = CreateFileA((tmp / "src/locked.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(lock, INVALID_HANDLE_VALUE);
-    FileCopier copier;
-    const int error = copier.Copy(tmp / "src/locked.txt", tmp / "dst/locked.txt", true);
+    FileCopier copier(tmp / "dst");
+    const int error = copier.Copy(tmp / "src/locked.txt", "locked.txt", true);
     CloseHandle(lock);
     EXPECT_EQ(error, EACCES);
     EXPECT_EQ(ReadFile(tmp / "dst/locked.txt"), "old");
     EXPECT_EQ(TreeListing(tmp / "dst"), std::vector<std::string>{"locked.txt"});
-    EXPECT_EQ(copier.Copy(tmp / "src/locked.txt", tmp / "dst/locked.txt", true), 0) << "once released";
+    EXPECT_EQ(copier.Copy(tmp / "src/locked.txt", "locked.txt", true), 0) << "once released";
     EXPECT_EQ(ReadFile(tmp / "dst/locked.txt"), "new");
 }
 

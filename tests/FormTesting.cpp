@@ -1,9 +1,11 @@
 #include "FormTesting.h"
 
 #include <algorithm>
+#include <ctime>
 #include <stdexcept>
 
 #include "log/LogLine.h"
+#include "system/LocalTime.h"
 #include "ui/Application.h"
 
 namespace ferrix::test {
@@ -82,12 +84,20 @@ std::vector<ModalSeen> FormsFixture::ClickCopy(std::function<bool(const ModalVie
     return dismisser.seen;
 }
 
+// A stamp has as many words in every line of one locale: two in the C locale, three
+// where a 12-hour clock adds its AM or PM.
 std::string WithoutStamp(const std::string& line)
 {
-    // In the C locale the date and the time are one word each.
-    const std::size_t first = line.find(' ');
-    const std::size_t second = first == std::string::npos ? first : line.find(' ', first + 1);
-    return second == std::string::npos ? std::string() : line.substr(second + 1);
+    const std::string stamp = LocalDateTimeText(std::time(nullptr));
+    const auto words = std::count(stamp.begin(), stamp.end(), ' ') + 1;
+    std::size_t start = 0;
+    for (std::ptrdiff_t word = 0; word < words; ++word) {
+        start = line.find(' ', start);
+        if (start == std::string::npos)
+            return {};
+        ++start;
+    }
+    return line.substr(start);
 }
 
 bool Contains(const Lines& lines, const std::string& line)

@@ -36,6 +36,38 @@ TEST(ListFiles, LinksAreFollowedButALoopEnds)
     EXPECT_EQ(paths, (std::vector<std::string>{src + "/dangling", src + "/linked/o.txt", src + "/sub/f.txt"}));
 }
 
+// Each level links twice to the next: a listing that entered every link would
+// list the last level's file 2^12 times. Every directory is read once, through
+// whichever link reaches it first.
+TEST(ListFiles, LinksThatFanOutListEachDirectoryOnce)
+{
+    TempDir tmp;
+    constexpr int kLevels = 12;
+    for (int level = 0; level <= kLevels; ++level) {
+        const std::string dir = tmp / ("level" + std::to_string(level));
+        WriteFile(dir + "/f" + std::to_string(level), "f");
+        for (const char* link : {"/left", "/right"}) {
+            if (level < kLevels) {
+                ASSERT_EQ(symlink((tmp / ("level" + std::to_string(level + 1))).c_str(), (dir + link).c_str()), 0);
+            }
+        }
+    }
+    FileList list;
+    std::vector<std::string> unreadable;
+    ListFiles(list, tmp / "level0", "*.*", true, &unreadable);
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < list.Count(); ++i)
+        names.emplace_back(list[i].substr(list[i].rfind('/') + 1));
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected;
+    for (int level = 0; level <= kLevels; ++level)
+        expected.push_back("f" + std::to_string(level));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(list.Directories().size(), static_cast<std::size_t>(kLevels + 1));
+    EXPECT_TRUE(unreadable.empty());
+}
+
 TEST(ListFiles, SpecialFilesAreListedAsSuch)
 {
     TempDir tmp;

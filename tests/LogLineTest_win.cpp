@@ -25,13 +25,15 @@ TEST(LogLineWindows, StampsTheTextWithTheUsersShortDateAndTime)
     EXPECT_EQ(MakeLogLine(1277906400, "x"), "6/30/2010 2:00:00 PM x") << "a summer date";
 }
 
-// Text in the ANSI code page (1252 under Wine's English locale) is written as it is:
-// its bytes from 0x80 up are characters, not broken UTF-8. Control bytes are still escaped.
-TEST(LogLineWindows, AnsiTextStaysAsItIs)
+// The program's text is UTF-8 whatever the ANSI code page (1252 under Wine's English
+// locale): names outside that code page stay as they are, and bytes that are no UTF-8
+// (which no name from the system can hold) are escaped like control bytes.
+TEST(LogLineWindows, TextIsUtf8WhateverTheAnsiCodePage)
 {
     ASSERT_EQ(GetACP(), 1252u);
-    EXPECT_EQ(EscapeControlChars("caf\xe9 na\xefve.txt"), "caf\xe9 na\xefve.txt");
-    EXPECT_EQ(EscapeControlChars("\x80 \xff\x1b\n"), "\x80 \xff\\x1B\\n");
+    EXPECT_EQ(EscapeControlChars("\xce\xba\xce\xb1\xcf\x86\xce\xad \xe7\x8c\xab.txt"),
+              "\xce\xba\xce\xb1\xcf\x86\xce\xad \xe7\x8c\xab.txt");
+    EXPECT_EQ(EscapeControlChars("caf\xe9\x1b\n"), "caf\\xE9\\x1B\\n");
 }
 
 TEST(LogLineWindows, LogFileSitsBesideTheProgram)
@@ -41,7 +43,7 @@ TEST(LogLineWindows, LogFileSitsBesideTheProgram)
     EXPECT_EQ(LogFilePath("C:\\"), "C:\\\\Ferrix-log.txt") << "the program directory is used unchanged";
 }
 
-// The whole way: the program's own directory from GetModuleFileNameA, the log
+// The whole way: the program's own directory from GetModuleFileNameW, the log
 // file there, records with CR LF.
 TEST(LogLineWindows, WritesTheLogFileInTheProgramDirectory)
 {

@@ -1,10 +1,13 @@
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
 #include "FormTesting.h"
+#include "log/LogLine.h"
 #include "system/LocalTime.h"
+#include "system/LogLocation.h"
 #include "ui/Application.h"
 
 namespace ferrix {
@@ -101,6 +104,25 @@ TEST(LogMessage, TheStampIsTheTimeOfTheCall)
         stamps.push_back(LocalDateTimeText(moment) + " now");
     EXPECT_TRUE(test::Contains(stamps, line)) << line << " was not logged between " << stamps.front() << " and "
                                               << stamps.back();
+}
+
+TEST(LogMessage, AnInstalledProgramLogsIntoTheUsersStateDirectory)
+{
+    FormsFixture forms;
+    test::TempDir state;
+    test::ScopedEnv xdgState("XDG_STATE_HOME", state.Path().c_str());
+    test::ScopedEnv localAppData("LOCALAPPDATA", state.Path().c_str());
+    const std::string besideProgram = LogFilePath(test::InstalledProgramDir());
+    const bool wasThere = Exists(besideProgram);
+    forms.Main().ProgramDir = test::InstalledProgramDir();
+    forms.Main().LogMessage("from the installed program", false);
+    const bool writtenBeside = !wasThere && Exists(besideProgram);
+    if (writtenBeside)
+        std::remove(besideProgram.c_str());
+    EXPECT_FALSE(writtenBeside) << "nothing is written where the program is installed";
+    const std::string path = LogFilePath(UserStateDir());
+    ASSERT_TRUE(Exists(path));
+    EXPECT_EQ(test::WithoutStamp(ReadFile(path)), "from the installed program\r\n");
 }
 
 TEST(LogMessage, AnUnwritableLogFileChangesNothingElse)

@@ -9,15 +9,15 @@
 namespace ferrix {
 namespace {
 
-// ctest starts the tests with LC_ALL=C.UTF-8, which Wine turns into English (US)
-// and the ANSI code page 1252: an accented letter sorts beside its plain one.
+// ctest starts the tests with LC_ALL=C.UTF-8, which Wine turns into English (US): an
+// accented letter (the program's text is UTF-8) sorts beside its plain one.
 TEST(NameOrderWindows, AccentedLettersSortBesideTheirPlainOnes)
 {
-    ASSERT_EQ(GetACP(), 1252u);
-    std::vector<std::string> names = {"F", "Eb", "\xc9" "a", "Ec10", "Ec9", "D"};
+    ASSERT_EQ(GetUserDefaultLCID(), 0x0409u) << "run with LC_ALL=C.UTF-8 (English, United States)";
+    std::vector<std::string> names = {"F", "Eb", "\xc3\x89" "a", "Ec10", "Ec9", "D"};
     std::sort(names.begin(), names.end(),
               [](const std::string& a, const std::string& b) { return CompareNames(a, b) < 0; });
-    EXPECT_EQ(names, (std::vector<std::string>{"D", "\xc9" "a", "Eb", "Ec9", "Ec10", "F"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"D", "\xc3\x89" "a", "Eb", "Ec9", "Ec10", "F"}));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <tuple>
 
 #include "system/PathRules.h"
 
@@ -50,6 +51,23 @@ TEST(PathRules, TrailingSeparatorIsAddedOnce)
     EXPECT_EQ(IncludeTrailingSeparator("\\\\server\\share", WindowsPaths), "\\\\server\\share\\");
     EXPECT_EQ(IncludeTrailingSeparator("D:/data", WindowsPaths), "D:/data\\") << "only the backslash counts";
     EXPECT_EQ(IncludeTrailingSeparator("D:\\data", PosixPaths), "D:\\data/");
+}
+
+// The chooser's set-up takes the drive from the path itself: a path without one is
+// an error there, however the rest of it reads.
+TEST(PathRules, WhetherAPathNamesItsDrive)
+{
+    const std::tuple<const char*, bool, bool> cases[] = {
+        // path, on POSIX, on Windows
+        {"/", true, false},           {"/home/x", true, false},      {"C:\\", false, true},
+        {"c:\\data", false, true},  {"C:", false, true},           {"C:data", false, true},
+        {"\\\\server\\share", false, true}, {"\\data", false, false}, {"data", false, false},
+        {"", false, false},           {".", false, false},           {"//server/share", true, false},
+    };
+    for (const auto& [path, posix, windows] : cases) {
+        EXPECT_EQ(NamesDrive(path, PosixPaths), posix) << path;
+        EXPECT_EQ(NamesDrive(path, WindowsPaths), windows) << path;
+    }
 }
 
 }  // namespace

@@ -48,24 +48,31 @@ TempDir::TempDir(const std::string& base) : path_(NewTempDirectory(base.empty() 
 TempDir::~TempDir()
 {
     std::error_code ignored;
-    MakeRemovable(path_);
-    fs::remove_all(path_, ignored);
+    MakeRemovable(FsPath(path_));
+    fs::remove_all(FsPath(path_), ignored);
+}
+
+void RemoveDir(const std::string& path)
+{
+    std::error_code error;
+    if (!fs::remove(FsPath(path), error) || error)
+        Fail("cannot remove directory", path, error ? error.value() : ENOENT);
 }
 
 void MakeDirs(const std::string& path)
 {
     std::error_code error;
-    fs::create_directories(path, error);
+    fs::create_directories(FsPath(path), error);
     if (error)
         Fail("cannot create directory", path, error.value());
 }
 
 void WriteFile(const std::string& path, std::string_view content, mode_t mode)
 {
-    const fs::path parent = fs::path(path).parent_path();
+    const fs::path parent = FsPath(path).parent_path();
     if (!parent.empty())
-        MakeDirs(parent.string());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        MakeDirs(PathText(parent));
+    std::ofstream out(FsPath(path), std::ios::binary | std::ios::trunc);
     if (!out)
         Fail("cannot create file", path, errno);
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
@@ -77,7 +84,7 @@ void WriteFile(const std::string& path, std::string_view content, mode_t mode)
 
 std::string ReadFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(FsPath(path), std::ios::binary);
     if (!in)
         Fail("cannot read file", path, errno);
     std::ostringstream content;
@@ -89,10 +96,16 @@ std::vector<std::string> TreeListing(const std::string& root)
 {
     std::vector<std::string> entries;
     std::error_code error;
-    for (fs::recursive_directory_iterator it(root, error), end; it != end; it.increment(error)) {
+    // Each entry's path begins with the root as given: cut it off (fs::relative would
+    // resolve every level of every path, which is slow on deep trees).
+    const fs::path base = FsPath(root);
+    std::string prefix = PathText(base.generic_string<fs::path::value_type>());
+    if (!prefix.ends_with('/'))
+        prefix += '/';
+    for (fs::recursive_directory_iterator it(base, error), end; it != end; it.increment(error)) {
         if (error)
             Fail("cannot list", root, error.value());
-        std::string relative = fs::relative(it->path(), root).generic_string();
+        std::string relative = PathText(it->path().generic_string<fs::path::value_type>()).substr(prefix.size());
         if (it->is_directory() && !it->is_symlink())
             relative += '/';
         entries.push_back(relative);

@@ -36,6 +36,14 @@ void SetTimes(const std::string& path, long seconds, long nanoseconds)
         Fail("cannot set the times of", path, errno);
 }
 
+std::filesystem::path FsPath(const std::string& path) { return path; }
+
+std::string PathText(const std::filesystem::path& path) { return path.string(); }
+
+std::string UnusualName() { return "caf\xe9"; }
+
+void SetEnvironment(const char* name, const char* value, bool overwrite) { setenv(name, value, overwrite); }
+
 bool Exists(const std::string& path)
 {
     struct stat st;
@@ -49,5 +57,18 @@ FileStamp Stamp(const std::string& path)
         Fail("cannot stat", path, errno);
     return {static_cast<unsigned>(st.st_mode & 07777), st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
 }
+
+ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name)
+{
+    const char* old = std::getenv(name);
+    hadOld_ = old != nullptr;
+    old_ = old ? old : "";
+    if (value ? setenv(name, value, 1) : unsetenv(name))
+        Fail("cannot set the environment variable", name_, errno);
+}
+
+ScopedEnv::~ScopedEnv() { hadOld_ ? setenv(name_.c_str(), old_.c_str(), 1) : unsetenv(name_.c_str()); }
+
+std::string InstalledProgramDir() { return FERRIX_INSTALLED_BINDIR; }
 
 }  // namespace ferrix::test

@@ -1,9 +1,11 @@
 #include <cerrno>
+#include <cstdlib>
 #include <random>
 #include <windows.h>
 
 #include "TempTree.h"
 #include "TempTreeSystem.h"
+#include "system/Utf16_win.h"
 #include "system/WinError_win.h"
 
 namespace ferrix::test {
@@ -14,13 +16,25 @@ constexpr std::int64_t kEpochTicks = 116444736000000000LL;  // 1970 in 100 ns ti
 
 }  // namespace
 
+std::filesystem::path FsPath(const std::string& path) { return ToUtf16(path); }
+
+std::string PathText(const std::filesystem::path& path) { return ToUtf8(path.wstring()); }
+
+std::string UnusualName() { return "\xce\xba\xce\xb1\xcf\x86\xce\xad-\xe7\x8c\xab"; }  // "καφέ-猫"
+
+void SetEnvironment(const char* name, const char* value, bool overwrite)
+{
+    if (overwrite || !std::getenv(name))
+        _putenv_s(name, value);
+}
+
 std::string SystemTempDirectory()
 {
-    char buffer[MAX_PATH + 1];
-    const DWORD n = GetTempPathA(sizeof buffer, buffer);
+    wchar_t buffer[MAX_PATH + 1];
+    const DWORD n = GetTempPathW(MAX_PATH + 1, buffer);
     if (n == 0 || n > MAX_PATH)
         Fail("cannot find the temporary directory", "", LastErrno());
-    std::string dir(buffer, n);
+    std::string dir = ToUtf8(std::wstring_view(buffer, n));
     while (dir.size() > 3 && dir.back() == '\\')
         dir.pop_back();
     return dir;
@@ -32,7 +46,7 @@ std::string NewTempDirectory(const std::string& base)
     std::mt19937 random(seed() ^ GetCurrentProcessId());
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string path = Join(base, "ferrix-test-" + std::to_string(random()));
-        if (CreateDirectoryA(path.c_str(), nullptr))
+        if (CreateDirectoryW(ToUtf16(path).c_str(), nullptr))
             return path;
         if (GetLastError() != ERROR_ALREADY_EXISTS)
             Fail("cannot create a temporary directory", path, LastErrno());
@@ -42,11 +56,12 @@ std::string NewTempDirectory(const std::string& base)
 
 void SetMode(const std::string& path, mode_t mode)
 {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const std::wstring wide = ToUtf16(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         Fail("cannot read the attributes of", path, LastErrno());
     const DWORD wanted = (mode & 0200) ? attributes & ~FILE_ATTRIBUTE_READONLY : attributes | FILE_ATTRIBUTE_READONLY;
-    if (!SetFileAttributesA(path.c_str(), wanted))
+    if (!SetFileAttributesW(wide.c_str(), wanted))
         Fail("cannot change the attributes of", path, LastErrno());
 }
 
@@ -54,7 +69,7 @@ void SetTimes(const std::string& path, long seconds, long nanoseconds)
 {
     const std::int64_t ticks = kEpochTicks + seconds * 10000000LL + nanoseconds / 100;
     const FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
-    const HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    const HANDLE h = CreateFileW(ToUtf16(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         Fail("cannot open", path, LastErrno());
@@ -65,16 +80,33 @@ void SetTimes(const std::string& path, long seconds, long nanoseconds)
         Fail("cannot set the times of", path, error);
 }
 
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::string& path) { return GetFileAttributesW(ToUtf16(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 FileStamp Stamp(const std::string& path)
 {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+    if (!GetFileAttributesExW(ToUtf16(path).c_str(), GetFileExInfoStandard, &data))
         Fail("cannot read the attributes of", path, LastErrno());
     const std::int64_t modified =
         (static_cast<std::int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
     return {(data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 1u : 0u, modified - kEpochTicks};
+}
+
+ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name)
+{
+    const char* old = std::getenv(name);
+    hadOld_ = old != nullptr;
+    old_ = old ? old : "";
+    if (_putenv_s(name, value ? value : "") != 0)  // an empty value removes the variable
+        Fail("cannot set the environment variable", name_, errno);
+}
+
+ScopedEnv::~ScopedEnv() { (void)_putenv_s(name_.c_str(), hadOld_ ? old_.c_str() : ""); }
+
+std::string InstalledProgramDir()
+{
+    const char* programFiles = std::getenv("ProgramFiles");
+    return std::string(programFiles ? programFiles : "C:\\Program Files") + "\\Ferrix";
 }
 
 }  // namespace ferrix::test

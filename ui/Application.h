@@ -78,4 +78,8 @@ private:
     bool terminated_ = false;
 };
 
+// The program's own entry, defined by the program: the back end's entry point of
+// the operating system calls it and returns what it returns.
+int ProgramMain();
+
 }  // namespace ferrix

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 #include "system/DirSearch.h"
 #include "system/Errors.h"
+#include "system/FullPath.h"
 #include "system/NameOrder.h"
+#include "system/PathRules.h"
 #include "ui/Application.h"
 
 namespace ferrix {
@@ -17,21 +18,6 @@ namespace {
 std::string CannotOpen(const std::string& dir, const char* reason)
 {
     return "Cannot open directory \"" + dir + "\": " + reason;
-}
-
-// `path` made absolute and written as the system writes a current directory: no ".",
-// "..", doubled or trailing "/". Throws Error for an empty path.
-std::string Normalised(const std::string& path)
-{
-    if (path.empty())
-        throw Error(CannotOpen(path, std::strerror(ENOENT)));
-    std::filesystem::path full(path);
-    if (full.is_relative())
-        full = std::filesystem::path(ProcessDirectory()) / full;
-    std::string normal = full.lexically_normal().string();
-    while (normal.size() > 1 && normal.back() == '/')
-        normal.pop_back();
-    return normal;
 }
 
 // The names of the subdirectories of `dir`, sorted. Throws Error naming the directory
@@ -59,8 +45,10 @@ std::vector<std::string> PathsBelow(const std::string& root, const std::string& 
     std::vector<std::string> paths;
     if (dir.size() <= root.size())
         return paths;
-    for (std::size_t start = root == "/" ? 1 : root.size() + 1; start <= dir.size();) {
-        std::size_t end = dir.find('/', start);
+    const char separator = NativePaths.separator;
+    const bool rootEndsInSeparator = !root.empty() && root.back() == separator;
+    for (std::size_t start = rootEndsInSeparator ? root.size() : root.size() + 1; start <= dir.size();) {
+        std::size_t end = dir.find(separator, start);
         if (end == std::string::npos)
             end = dir.size();
         paths.push_back(dir.substr(0, end));
@@ -74,7 +62,8 @@ std::vector<std::string> PathsBelow(const std::string& root, const std::string& 
 TDirectoryListBox::TDirectoryListBox(TForm& form, const ControlSpec& spec, TControl* parent)
     : TControl(form, spec, parent), drives_(MountedDrives())
 {
-    for (const std::string& start : {ProcessDirectory(), std::string("/")}) {
+    // The root of the current drive is written as a lone separator.
+    for (const std::string& start : {ProcessDirectory(), std::string(1, NativePaths.separator)}) {
         try {
             SetDirectory(start);
             return;
@@ -88,7 +77,7 @@ void TDirectoryListBox::Created() { ShowEntries(currentRow_); }
 
 void TDirectoryListBox::SetDirectory(const std::string& path)
 {
-    const std::string dir = Normalised(path);
+    const std::string dir = FullDirectoryName(path);
     DirectoryWatch watch;  // before the reading, so that no change falls between the two
     (void)watch.Watch(dir);  // unwatched, the list is only not refreshed by itself
     std::vector<std::string> subdirectories = Subdirectories(dir);
@@ -115,9 +104,9 @@ void TDirectoryListBox::SetDrives(std::vector<ferrix::Drive> drives)
 
 void TDirectoryListBox::SetDrive(const std::string& root)
 {
-    if (root.empty() || root[0] != '/')
+    if (!NamesDrive(root))
         throw Error("There is no drive \"" + root + "\": a drive is named by an absolute path.");
-    const std::string drive = DriveRootOf(drives_, Normalised(root));
+    const std::string drive = DriveRootOf(drives_, FullDirectoryName(root));
     if (drive == drive_)
         return;
     if (const auto last = lastShown_.find(drive); last != lastShown_.end()) {
@@ -139,9 +128,10 @@ void TDirectoryListBox::Fill(const std::string& selectedPath)
     entries_.push_back({drive_, drive_, 0, true});
     const std::vector<std::string> below = PathsBelow(drive_, directory_);
     for (std::size_t i = 0; i < below.size(); ++i)
-        entries_.push_back({below[i], below[i].substr(below[i].rfind('/') + 1), static_cast<int>(i + 1), true});
+        entries_.push_back(
+            {below[i], below[i].substr(below[i].rfind(NativePaths.separator) + 1), static_cast<int>(i + 1), true});
     currentRow_ = EntryCount() - 1;
-    const std::string prefix = directory_ == "/" ? directory_ : directory_ + "/";
+    const std::string prefix = IncludeTrailingSeparator(directory_);
     for (const std::string& name : subdirectories_)
         entries_.push_back({prefix + name, name, currentRow_ + 1, false});
     int selected = currentRow_;
@@ -189,9 +179,11 @@ void TDirectoryListBox::CheckForChanges()
 void TDirectoryListBox::LeaveVanishedDirectory()
 {
     std::string dir = directory_;
-    while (dir != drive_ && dir.size() > 1) {
-        const std::size_t slash = dir.rfind('/');
-        dir = slash == 0 ? std::string("/") : dir.substr(0, slash);
+    while (dir != drive_) {
+        const std::string parent = ExtractFileDir(dir);
+        if (parent == dir)
+            return;
+        dir = parent;
         try {
             SetDirectory(dir);
             return;

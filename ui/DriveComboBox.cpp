@@ -1,6 +1,7 @@
 #include "ui/DriveComboBox.h"
 
 #include "system/Errors.h"
+#include "system/PathRules.h"
 #include "ui/Application.h"
 
 namespace ferrix {
@@ -35,9 +36,10 @@ void TDriveComboBox::SetDrives(std::vector<ferrix::Drive> drives)
 
 void TDriveComboBox::SetDrive(const std::string& root)
 {
-    if (root.empty() || root[0] != '/')
+    if (!NamesDrive(root))
         throw Error("There is no drive \"" + root + "\": a drive is named by an absolute path.");
     const std::string drive = DriveOf(root);
+    selected_ = -1;  // a drive that is not listed (a network share on Windows) shows no entry
     Select(drive);
     if (HasNative())
         ShowSelection();

@@ -79,8 +79,6 @@ bool IsBold(const TControl& control);
 std::string Hint(const TControl& control);
 bool TakesFocus(const TControl& control);
 bool IsDefaultButton(const TButtonControl& button);
-// What a screen reader says after a control's name.
-std::string AccessibleDescription(const TControl& control);
 // Whether the user can resize `form`, and whether it has minimise or maximise buttons.
 bool IsFixedSize(const TForm& form);
 bool HasMinMaxButtons(const TForm& form);

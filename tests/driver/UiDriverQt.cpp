@@ -1,6 +1,5 @@
 // The test driver on the Qt back end.
 #include <QAbstractButton>
-#include <QAccessible>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -180,11 +179,6 @@ bool IsDefaultButton(const TButtonControl& button)
     return push && push->isDefault();
 }
 
-std::string AccessibleDescription(const TControl& control)
-{
-    const QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(WidgetOf(control));
-    return accessible ? ToUtf8(accessible->text(QAccessible::Description)) : std::string();
-}
 
 bool IsFixedSize(const TForm& form)
 {

@@ -39,10 +39,19 @@ std::vector<std::string> FaultEnvironment(const std::string& fault)
             std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"};
 }
 
+// Copies `from` to `relative` below `root` in a child.
+ChildResult ChildCopyBelow(const std::string& from, const std::string& root, const std::string& relative,
+                           const std::string& fault = {}, long fileSizeLimit = 0)
+{
+    return RunChild({FERRIX_COPY_CHILD, from, root, relative}, FaultEnvironment(fault), fileSizeLimit);
+}
+
+// Copies `from` to `to` in a child, `to` taken as a name in its directory.
 ChildResult ChildCopy(const std::string& from, const std::string& to, const std::string& fault = {},
                       long fileSizeLimit = 0)
 {
-    return RunChild({FERRIX_COPY_CHILD, from, to}, FaultEnvironment(fault), fileSizeLimit);
+    const std::size_t slash = to.rfind('/');
+    return ChildCopyBelow(from, to.substr(0, slash), to.substr(slash + 1), fault, fileSizeLimit);
 }
 
 struct ChildFault {
@@ -109,9 +118,62 @@ TEST(CopierFault, FlushReportsEio)
 {
     TempDir tmp;
     WriteFile(tmp / "src/data", "data");
+    MakeDirs(tmp / "dst");
     const ChildResult result = ChildCopy(tmp / "src/data", tmp / "dst/data", "syncfs-eio");
     EXPECT_EQ(result.output, "copy=0 flush=5\n");
     EXPECT_EQ(ReadFile(tmp / "dst/data"), "data");
+}
+
+// A file with holes that another program cuts short while it is copied: the copy
+// ends where the source now ends, as a file without holes does, and is not padded
+// with zeros to the length the source had when the copy began.
+TEST(CopierFault, SparseSourceCutShortIsNotPadded)
+{
+    TempDir tmp;
+    std::optional<Mount> memory;
+    if (MountsUnavailable().empty())
+        memory.emplace(Mount::Tmpfs(tmp.Path(), "size=16m"));
+    const std::string from = tmp / "src/data";
+    const std::string head = Pattern(1 << 20);
+    WriteFile(from, head);
+    {
+        const int fd = open(from.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(pwrite(fd, "tail", 4, off_t(8) << 20), 4);
+        ASSERT_EQ(close(fd), 0);
+    }
+    struct stat st;
+    ASSERT_EQ(stat(from.c_str(), &st), 0);
+    if (st.st_blocks * 512 >= st.st_size)
+        GTEST_SKIP() << "this file system does not keep holes";
+    MakeDirs(tmp / "dst");
+
+    const off_t cut = 512 << 10;
+    EXPECT_EQ(ChildCopy(from, tmp / "dst/data", "read-shrink:/src/data:" + std::to_string(cut)).output,
+              "copy=0 flush=0\n");
+    ASSERT_EQ(stat(from.c_str(), &st), 0);
+    ASSERT_EQ(st.st_size, cut) << "the source was not cut short";
+    EXPECT_EQ(ReadFile(tmp / "dst/data"), head.substr(0, cut));
+}
+
+// Without the single call that opens a folder below the target without links (a
+// kernel before 5.6), the copy walks the folders one at a time, as strictly: a
+// link is refused, planted folders are made, nothing outside the target changes.
+TEST(CopierFault, WithoutOpenat2FoldersAreWalkedWithoutLinks)
+{
+    TempDir tmp;
+    WriteFile(tmp / "src/x", "new");
+    WriteFile(tmp / "elsewhere/x", "precious");
+    MakeDirs(tmp / "dst");
+    ASSERT_EQ(symlink((tmp / "elsewhere").c_str(), (tmp / "dst/conf").c_str()), 0);
+    for (const char* relative : {"conf/x", "conf/new/x"}) {
+        const std::string output = ChildCopyBelow(tmp / "src/x", tmp / "dst", relative, "no-openat2").output;
+        EXPECT_TRUE(output.starts_with("copy=") && !output.starts_with("copy=0 ")) << relative << ": " << output;
+    }
+    EXPECT_EQ(ChildCopyBelow(tmp / "src/x", tmp / "dst", "made/deep/x", "no-openat2").output, "copy=0 flush=0\n");
+    EXPECT_EQ(ReadFile(tmp / "dst/made/deep/x"), "new");
+    EXPECT_EQ(TreeListing(tmp / "elsewhere"), std::vector<std::string>{"x"});
+    EXPECT_EQ(ReadFile(tmp / "elsewhere/x"), "precious");
 }
 
 // A 512 MiB file that is mostly holes fits into an 8 MiB disk, holes kept.
@@ -134,8 +196,8 @@ TEST(CopierFault, SparseGiantFitsIntoASmallDisk)
         ASSERT_EQ(close(fd), 0);
     }
 
-    FileCopier copier;
-    ASSERT_EQ(copier.Copy(tmp / "src/sparse", tmp / "dst/sparse", true), 0);
+    FileCopier copier(tmp / "dst");
+    ASSERT_EQ(copier.Copy(tmp / "src/sparse", "sparse", true), 0);
     struct stat st;
     ASSERT_EQ(stat((tmp / "dst/sparse").c_str(), &st), 0);
     EXPECT_EQ(st.st_size, size);

@@ -41,6 +41,8 @@ public:
     static Mount FatImage(const std::string& image, const std::string& dir, int megabytes);
 
     const std::string& Dir() const { return dir_; }
+    // The FUSE server of the mount, or -1 when there is none.
+    pid_t Daemon() const { return daemon_; }
     // Unmounts now, waiting until the file system is written out.
     void Unmount();
 

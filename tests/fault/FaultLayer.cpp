@@ -3,17 +3,22 @@
 // FERRIX_FAULT chooses the fault, as KIND:PATH-PART[:OFFSET]:
 //   read-eio   reads of a file whose path holds PATH-PART fail with EIO from OFFSET on
 //   read-kill  the process is killed (SIGKILL) when such a read reaches OFFSET
+//   read-shrink such a file is cut to OFFSET bytes when a read reaches OFFSET, as
+//              when another program truncates it during the copy
 //   close-eio  closing such a file reports EIO (the descriptor is closed all the same)
 //   syncfs-eio syncfs, fsync and fdatasync report EIO (PATH-PART is ignored)
+//   no-openat2 the system call openat2 is missing (ENOSYS), as on kernels before 5.6
 // Every call whose file is not chosen goes to the system unchanged.
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <string>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -45,24 +50,33 @@ const Fault& Chosen()
     return fault;
 }
 
-bool Chooses(int fd, const char* kind)
+// The path of the file open as `fd`; "" when unknown.
+std::string PathOf(int fd)
 {
-    const Fault& f = Chosen();
-    if (f.kind != kind)
-        return false;
     char link[64], path[4096];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     const ssize_t n = readlink(link, path, sizeof path - 1);
-    if (n <= 0)
-        return false;
-    path[n] = '\0';
-    return std::strstr(path, f.pathPart.c_str()) != nullptr;
+    return n <= 0 ? std::string() : std::string(path, static_cast<std::size_t>(n));
+}
+
+bool Chooses(int fd, const char* kind)
+{
+    const Fault& f = Chosen();
+    return f.kind == kind && PathOf(fd).find(f.pathPart) != std::string::npos;
 }
 
 // For a read of up to `count` bytes at `pos` of `fd`: how many bytes may be read
 // before the fault, or -1 (errno set) when the fault strikes now.
 ssize_t Allowed(int fd, off_t pos, std::size_t count)
 {
+    if (Chooses(fd, "read-shrink")) {
+        const off_t limit = Chosen().offset;
+        if (pos < limit)
+            return static_cast<ssize_t>(std::min<off_t>(static_cast<off_t>(count), limit - pos));
+        if (truncate(PathOf(fd).c_str(), limit) != 0)
+            std::abort();  // the fault cannot be made: the test must not pass for it
+        return static_cast<ssize_t>(count);
+    }
     const bool eio = Chooses(fd, "read-eio");
     if (!eio && !Chooses(fd, "read-kill"))
         return static_cast<ssize_t>(count);
@@ -106,6 +120,24 @@ ssize_t copy_file_range(int in, off_t* inOffset, int out, off_t* outOffset, std:
     static const auto real = Next<ssize_t (*)(int, off_t*, int, off_t*, std::size_t, unsigned)>("copy_file_range");
     const ssize_t allowed = Allowed(in, inOffset ? *inOffset : lseek(in, 0, SEEK_CUR), count);
     return allowed < 0 ? -1 : real(in, inOffset, out, outOffset, static_cast<std::size_t>(allowed), flags);
+}
+
+// Arguments beyond those of the call are read from wherever the calling convention
+// keeps them and passed on unused: the system call takes only its own.
+long syscall(long number, ...) noexcept
+{
+    static const auto real = Next<long (*)(long, ...)>("syscall");
+    if (number == SYS_openat2 && Chosen().kind == "no-openat2") {
+        errno = ENOSYS;
+        return -1;
+    }
+    long args[6];
+    va_list list;
+    va_start(list, number);
+    for (long& arg : args)
+        arg = va_arg(list, long);
+    va_end(list);
+    return real(number, args[0], args[1], args[2], args[3], args[4], args[5]);
 }
 
 int close(int fd)

@@ -44,6 +44,18 @@ const LogFileFault kLogFileFaults[] = {
          MakeDirs(logFile);
          return std::vector<Mount>{};
      }},
+    {"LogPathIsALink", false,  // to another file: never written through
+     [](auto& dir, auto& logFile) {
+         WriteFile(dir + "/elsewhere.txt", "");
+         if (symlink((dir + "/elsewhere.txt").c_str(), logFile.c_str()) != 0)
+             throw std::runtime_error("test set-up: cannot make the link " + logFile);
+         return std::vector<Mount>{};
+     }},
+    {"ReadOnlyLogFile", false,  // refused even for root, who could write it
+     [](auto&, auto& logFile) {
+         WriteFile(logFile, "", 0444);
+         return std::vector<Mount>{};
+     }},
     {"LogPathIsAFifo", false,  // no reader: opening it must not wait for one
      [](auto&, auto& logFile) {
          if (mkfifo(logFile.c_str(), 0644) != 0)

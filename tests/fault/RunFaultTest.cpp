@@ -2,7 +2,6 @@
 // directories (for root too), files that vanish or appear during the run, a
 // target that is the source, special files, link loops, a FAT target, awkward
 // names and paths longer than the system allows.
-#include <QApplication>
 #include <cerrno>
 #include <algorithm>
 #include <climits>
@@ -12,6 +11,7 @@
 #include <sstream>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -26,7 +26,13 @@
 namespace ferrix::test {
 namespace {
 
-const std::string& Q(const std::string& s) { return s; }
+
+mode_t CurrentUmask()
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
 
 // Unreadable for root as well: the run works without the capabilities that
 // let root pass file permissions.
@@ -42,7 +48,7 @@ TEST_F(FaultRun, UnreadableFilesAndDirectoriesAreReportedNotHidden)
         log = Run();
     }
     ExpectSound(log, {{"ok.txt", "ok"}, {"secret.txt", "secret"}, {"open/x.txt", "x"}}, {"secret.txt"});
-    EXPECT_EQ(log.front(), Q("Directory " + source + "/locked could not be read!"));
+    EXPECT_EQ(log.front(), "Directory " + source + "/locked could not be read!");
     EXPECT_EQ(log.size(), 3u);
     EXPECT_FALSE(Exists(target + "/locked"));
 
@@ -52,7 +58,7 @@ TEST_F(FaultRun, UnreadableFilesAndDirectoriesAreReportedNotHidden)
         log = Run();
     }
     SetMode(source, 0755);
-    EXPECT_EQ(log, Lines({Q("Directory " + source + " could not be read!"), "0 of 0 files copied."}));
+    EXPECT_EQ(log, Lines({"Directory " + source + " could not be read!", "0 of 0 files copied."}));
 }
 
 // A file removed between the listing and its copy is logged; the run goes on.
@@ -64,7 +70,7 @@ TEST_F(FaultRun, SourceFileVanishingDuringTheRunIsLogged)
     AtProgress("Progress: 1 / 3", [&] { ASSERT_EQ(unlink((source + "/" + order[1]).c_str()), 0); });
     const Lines log = Run();
     ASSERT_TRUE(Fired());
-    EXPECT_TRUE(Contains(log, Q(CouldNotCopy(order[1]))));
+    EXPECT_TRUE(Contains(log, CouldNotCopy(order[1])));
     EXPECT_EQ(log.back(), "2 of 3 files copied.");
     EXPECT_EQ(ReadFile(target + "/" + order[2]), files.at(order[2]));
     EXPECT_FALSE(Exists(target + "/" + order[1]));
@@ -81,8 +87,8 @@ TEST_F(FaultRun, SkipExistingNeverReplacesATargetEvenOneThatAppearsLate)
     options.skipExisting = true;
     const Lines log = Run(options);
     ASSERT_TRUE(Fired());
-    EXPECT_EQ(log, Lines({Q("File " + target + "/n/y exists. Skipping."),
-                                Q("File " + target + "/a exists. Skipping."), "1 of 3 files copied."}));
+    EXPECT_EQ(log, Lines({"File " + target + "/n/y exists. Skipping.",
+                                "File " + target + "/a exists. Skipping.", "1 of 3 files copied."}));
     EXPECT_EQ(ReadFile(target + "/n/y"), "late y");
     EXPECT_EQ(ReadFile(target + "/a"), "old a");
     EXPECT_EQ(ReadFile(target + "/n/x"), "x");
@@ -90,8 +96,8 @@ TEST_F(FaultRun, SkipExistingNeverReplacesATargetEvenOneThatAppearsLate)
     // A target that appears between the test for it and the copy: the copy
     // publishes without replacing.
     WriteFile(target + "/late", "late");
-    FileCopier copier;
-    EXPECT_EQ(copier.Copy(source + "/a", target + "/late", /*replace=*/false), EEXIST);
+    FileCopier copier(target);
+    EXPECT_EQ(copier.Copy(source + "/a", "late", /*replace=*/false), EEXIST);
     EXPECT_EQ(ReadFile(target + "/late"), "late");
     EXPECT_EQ(Temporaries(target), std::vector<std::string>{});
 }
@@ -111,7 +117,7 @@ TEST_F(FaultRun, TargetThatIsTheSourceIsRefused)
     for (const std::string& way : {linked, bound}) {
         target = way;
         const Lines log = Run();
-        EXPECT_EQ(log, Lines({Q(CouldNotCopy("sub/g")), Q(CouldNotCopy("f")), "0 of 2 files copied."}))
+        EXPECT_EQ(log, Lines({CouldNotCopy("sub/g"), CouldNotCopy("f"), "0 of 2 files copied."}))
             << way;
         for (const auto& [relative, content] : files)
             EXPECT_EQ(ReadFile(source + "/" + relative), content) << way;
@@ -186,6 +192,110 @@ TEST_F(FaultRun, LinkLoopsEndAndPlantedLinksAreReplaced)
     EXPECT_TRUE(S_ISREG(st.st_mode));
 }
 
+// The source inside the target, holding a folder named as the source itself:
+// "photos/photos/holiday.jpg" would land on "photos/holiday.jpg", the source's own
+// file, before that is copied, and "photos/photos/sub/x" would make a folder in the
+// source. Such files are logged as not copied and the source stays as it is,
+// whether the target is named directly or through a link.
+TEST_F(FaultRun, SourceInsideTheTargetIsNeverWritten)
+{
+    const std::string backup = tmp / "backup";
+    source = backup + "/photos";
+    const Files files = {{"holiday.jpg", "the only copy"}, {"photos/holiday.jpg", "inner"}, {"photos/sub/x", "x"}};
+    Plant(source, files);
+    const std::string linked = tmp / "link";
+    ASSERT_EQ(symlink(backup.c_str(), linked.c_str()), 0);
+    for (const std::string& way : {backup, linked}) {
+        target = way;
+        const Lines log = Run();
+        EXPECT_EQ(log, Lines({CouldNotCopy("photos/sub/x"), CouldNotCopy("photos/holiday.jpg"),
+                                    "1 of 3 files copied."}))
+            << way;
+        for (const auto& [relative, content] : files)
+            EXPECT_EQ(ReadFile(source + "/" + relative), content) << way;
+        EXPECT_FALSE(Exists(source + "/sub")) << way;
+        EXPECT_EQ(ReadFile(backup + "/holiday.jpg"), "the only copy") << way;
+    }
+}
+
+// A link in the target where the run needs a folder, planted before the run or
+// swapped in for a folder during it: the files below it are logged as not copied
+// and nothing outside the target changes. The target directory itself may be a
+// link: it is followed once, at the start.
+TEST_F(FaultRun, LinksWhereTargetFoldersAreNeededAreNeverFollowed)
+{
+    WriteFile(tmp / "elsewhere/x", "precious");
+    const Files files = {{"one/x", "one"}, {"two/x", "two"}, {"conf/x", "new x"}, {"conf/deeper/y", "y"},
+                         {"top", "top"}};
+    Plant(source, files);
+    const std::string real = tmp / "real-target";
+    MakeDirs(real);
+    ASSERT_EQ(symlink((tmp / "elsewhere").c_str(), (real + "/conf").c_str()), 0);
+    target = tmp / "target-link";
+    ASSERT_EQ(symlink(real.c_str(), target.c_str()), 0);
+    const std::vector<std::string> order = ListingOrder();
+    const std::string swapped = order[0].starts_with("two/") ? "one" : "two";  // one handled after the swap
+    MakeDirs(real + "/" + swapped);
+    AtProgress("Progress: 1 / 5", [&] {
+        ASSERT_EQ(rename((real + "/" + swapped).c_str(), (tmp / "moved").c_str()), 0);
+        ASSERT_EQ(symlink((tmp / "elsewhere").c_str(), (real + "/" + swapped).c_str()), 0);
+    });
+
+    const Lines log = Run();
+    ASSERT_TRUE(Fired());
+    // Through the links, the "old targets" are the file outside, unchanged.
+    ExpectSound(log, files, {"conf/x", "conf/deeper/y", swapped + "/x"},
+                {{"conf/x", "precious"}, {swapped + "/x", "precious"}});
+    EXPECT_EQ(TreeListing(tmp / "elsewhere"), std::vector<std::string>{"x"});
+    EXPECT_EQ(ReadFile(real + "/top"), "top");
+}
+
+// A private folder stays private: the folder the run makes for it is closed to
+// others as its source is, so its files cannot be reached by them.
+TEST_F(FaultRun, PrivateFoldersStayPrivate)
+{
+    const Files files = {{"private/letter", "dear"}, {"shared/note", "hi"}};
+    Plant(source, files);
+    SetMode(source + "/private", 0700);
+    SetMode(source + "/shared", 0755);
+    ExpectSound(Run(), files, {});
+    struct stat st;
+    ASSERT_EQ(stat((target + "/private").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat((target + "/shared").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u & ~CurrentUmask());
+}
+
+// Links that fan out, each level of the source linking twice to the next: each
+// folder is copied once, where it is first reached, and the links passed over
+// leave nothing in the log.
+TEST_F(FaultRun, FanOutLinksCopyEachFolderOnce)
+{
+    constexpr int kLevels = 12;
+    for (int level = 0; level <= kLevels; ++level) {
+        const std::string dir = tmp / ("levels/" + std::to_string(level));
+        WriteFile(dir + "/f" + std::to_string(level), "f");
+        for (const char* link : {"/a", "/b"}) {
+            if (level < kLevels) {
+                ASSERT_EQ(symlink((tmp / ("levels/" + std::to_string(level + 1))).c_str(), (dir + link).c_str()), 0);
+            }
+        }
+    }
+    source = tmp / "levels/0";
+    const Lines log = Run();
+    EXPECT_EQ(log, Lines{"13 of 13 files copied."});
+    std::vector<std::string> copies;
+    for (const std::string& entry : TreeListing(target))
+        if (!entry.ends_with('/'))
+            copies.push_back(entry.substr(entry.rfind('/') + 1));
+    std::sort(copies.begin(), copies.end());
+    std::vector<std::string> expected;
+    for (int level = 0; level <= kLevels; ++level)
+        expected.push_back("f" + std::to_string(level));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(copies, expected);
+}
+
 // A FAT target: the data arrives though modes and times cannot be kept, names
 // that FAT cannot hold are logged, and an existing file is never replaced
 // without being asked to.
@@ -203,12 +313,12 @@ TEST_F(FaultRun, FatTargetTakesTheDataAndRefusesInvalidNames)
     ExpectSound(log, files, {"a:b", "what?", "star*"});
 
     WriteFile(source + "/keep", "new");
-    FileCopier copier;
-    ASSERT_EQ(copier.Copy(source + "/data.bin", target + "/keep", true), 0);  // FAT takes no mode
+    FileCopier copier(target);
+    ASSERT_EQ(copier.Copy(source + "/data.bin", "keep", true), 0);  // FAT takes no mode
     const std::string old = ReadFile(target + "/keep");
-    EXPECT_EQ(copier.Copy(source + "/keep", target + "/keep", /*replace=*/false), EEXIST);
+    EXPECT_EQ(copier.Copy(source + "/keep", "keep", /*replace=*/false), EEXIST);
     EXPECT_EQ(ReadFile(target + "/keep"), old);
-    EXPECT_EQ(copier.Copy(source + "/keep", target + "/keep", /*replace=*/true), 0);
+    EXPECT_EQ(copier.Copy(source + "/keep", "keep", /*replace=*/true), 0);
     EXPECT_EQ(ReadFile(target + "/keep"), "new");
     EXPECT_EQ(Temporaries(target), std::vector<std::string>{});
 }
@@ -226,10 +336,10 @@ TEST_F(FaultRun, AwkwardNamesAreCopiedExactlyAndLoggedEscaped)
     options.skipExisting = true;
     const Lines log = Run(options);
     for (const auto& [name, content] : files)
-        EXPECT_TRUE(Contains(log, Q("File " + target + "/" + EscapeControlChars(name) + " exists. Skipping.")))
+        EXPECT_TRUE(Contains(log, "File " + target + "/" + EscapeControlChars(name) + " exists. Skipping."))
             << EscapeControlChars(name);
-    EXPECT_TRUE(Contains(log, Q("File " + target + "/caf\\xE9 exists. Skipping.")));
-    EXPECT_TRUE(Contains(log, Q("File " + target + "/new\\nline exists. Skipping.")));
+    EXPECT_TRUE(Contains(log, "File " + target + "/caf\\xE9 exists. Skipping."));
+    EXPECT_TRUE(Contains(log, "File " + target + "/new\\nline exists. Skipping."));
     const std::string file = ReadFile(forms.LogFile());
     EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 7) << "one record per line";
     EXPECT_EQ(file.find('\x1B'), std::string::npos);
@@ -289,11 +399,54 @@ TEST_F(FaultRun, PathLongerThanTheSystemAllowsIsLoggedCleanly)
         return path;
     }();
     ASSERT_EQ(log.size(), 2u) << Joined(log);
-    EXPECT_TRUE(log[0].starts_with(Q("Directory " + source + "/" + chain5)));
+    EXPECT_TRUE(log[0].starts_with("Directory " + source + "/" + chain5));
     EXPECT_TRUE(log[0].ends_with(" could not be read!"));
     EXPECT_EQ(log[1], "2 of 2 files copied.");
     EXPECT_EQ(ReadFile(target + "/top"), "top");
     EXPECT_EQ(ReadFile(target + "/" + chain5 + "/mid"), "mid");
+}
+
+// A tree 1,100 folders deep under a limit of 64 open files: neither the listing nor
+// the copy holds a descriptor per level, so every file arrives and no folder is
+// reported unreadable.
+TEST_F(FaultRun, DeepTreeCopiesUnderALowDescriptorLimit)
+{
+    constexpr int kLevels = 1100;
+    std::optional<Mount> memory;  // where it can, the deep trees go with a mount of their own, at once
+    if (MountsUnavailable().empty()) {
+        MakeDirs(tmp / "fs");
+        memory.emplace(Mount::Tmpfs(tmp / "fs", "size=64m"));
+        source = tmp / "fs/source";
+        target = tmp / "fs/target";
+        MakeDirs(source);
+        MakeDirs(target);
+    }
+    Files files;
+    std::string relative;
+    int dir = open(source.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int level = 1; level <= kLevels && dir >= 0; ++level) {
+        mkdirat(dir, "d", 0755);
+        const int next = openat(dir, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        close(dir);
+        dir = next;
+        relative += "d/";
+        if (level % 100 == 0) {
+            WriteAt(dir, "f", std::to_string(level));
+            files[relative + "f"] = std::to_string(level);
+        }
+    }
+    ASSERT_GE(dir, 0);
+    close(dir);
+
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    struct rlimit low = saved;
+    low.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    const Lines log = Run();
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    ExpectSound(log, files, {});
+    EXPECT_EQ(log.size(), 1u) << Joined(log);
 }
 
 // "Beep when ready" means the data is on disk: the target's file system is
@@ -307,7 +460,7 @@ TEST_F(FaultRun, TheTargetIsFlushedBeforeTheRunFinishes)
     Plant(source, files);
     struct stat st;
     ASSERT_EQ(stat(target.c_str(), &st), 0);
-    const qsizetype linesBefore = forms.LogTexts().size();
+    const int linesBefore = static_cast<int>(forms.LogTexts().size());
     TakeFlushes();
 
     RunOptions options;
@@ -332,7 +485,7 @@ TEST_F(FaultRun, AFailedFlushIsReported)
     FailNextFlush(EIO);
     const Lines log = Run(RunOptions{});
     ASSERT_EQ(TakeFlushes().size(), 1u);
-    EXPECT_EQ(log, Lines({Q("Files below " + target + " could not be flushed to disk!"), "1 of 1 files copied."}));
+    EXPECT_EQ(log, Lines({"Files below " + target + " could not be flushed to disk!", "1 of 1 files copied."}));
 }
 
 // A directory that fails half-way through its reading (a block of it damaged on

@@ -4,6 +4,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "FaultRun.h"
 
@@ -122,6 +124,50 @@ TEST_P(RefusingTargetRun, RefusedFilesAreLoggedAndTheRestArrives)
 
 INSTANTIATE_TEST_SUITE_P(Faults, RefusingTargetRun, testing::ValuesIn(kRefusingTargets),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Root replacing another user's file: the new file keeps the old one's owner and
+// group, so that it stays the user's; a new file is root's as before.
+TEST_F(FaultRun, ReplacingKeepsTheOldFilesOwnerAndGroup)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    const Files files = {{"theirs", "new"}, {"fresh", "fresh"}};
+    Plant(source, files);
+    Plant(target, {{"theirs", "old"}});
+    ASSERT_EQ(chown((target + "/theirs").c_str(), 4321, 8765), 0);
+    ExpectSound(Run(), files, {});
+    struct stat st;
+    ASSERT_EQ(stat((target + "/theirs").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 8765u);
+    ASSERT_EQ(stat((target + "/fresh").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+}
+
+// A folder closed to the user holding a file open to the user: no temporary can be
+// made beside the file, so it is rewritten in place, as a plain copy would, and
+// takes the source's time; a read-only file, a file with another link and a new
+// file are still refused. Root works as an ordinary user here.
+TEST_F(FaultRun, WritableFileInAClosedFolderIsRewrittenInPlace)
+{
+    const Files files = {{"closed/w", "new"}, {"closed/r", "new r"}, {"closed/linked", "new l"}, {"closed/absent", "a"}};
+    const Files before = {{"closed/w", "old, and longer than the new"}, {"closed/r", "old r"}, {"closed/linked", "old l"}};
+    Plant(source, files);
+    SetTimes(source + "/closed/w", 1000000000);
+    Plant(target, before);
+    SetMode(target + "/closed/r", 0444);
+    ASSERT_EQ(link((target + "/closed/linked").c_str(), (tmp / "other-link").c_str()), 0);
+    SetMode(target + "/closed", 0555);
+    Lines log;
+    {
+        const WithoutDacOverride asOrdinaryUser;
+        log = Run();
+    }
+    SetMode(target + "/closed", 0755);
+    ExpectSound(log, files, {"closed/r", "closed/linked", "closed/absent"}, before);
+    EXPECT_EQ(Stamp(target + "/closed/w").modified, Stamp(source + "/closed/w").modified);
+    EXPECT_EQ(ReadFile(tmp / "other-link"), "old l");
+}
 
 }  // namespace
 }  // namespace ferrix::test

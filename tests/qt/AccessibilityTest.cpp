@@ -83,6 +83,10 @@ TEST(Accessibility, EveryControlOfTheMainWindowHasItsRoleNameAndState)
     EXPECT_TRUE(Accessible(main.Edit2)->state().readOnly);
     EXPECT_EQ(Accessible(main.Edit1)->text(QAccessible::Value), "Choose directory -->");
     EXPECT_EQ(Accessible(main.SpeedButton3)->text(QAccessible::Description), "Visit my website");
+    for (const TControl* field : {main.Edit1, main.Edit2}) {  // the keys that open the chooser
+        const QString description = Accessible(field)->text(QAccessible::Description);
+        EXPECT_TRUE(description.contains("F4") && description.contains("Alt+Down")) << description.toStdString();
+    }
     EXPECT_EQ(Accessible(static_cast<TForm*>(&main))->text(QAccessible::Name), "Ferrix 1.0");
 }
 

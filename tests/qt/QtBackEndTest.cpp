@@ -1,9 +1,11 @@
 // What the Qt back end does in its own way, checked against what Qt itself would do.
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "FormTesting.h"
@@ -73,6 +75,17 @@ TEST(QtBackEnd, GroupBoxesAreFramedWithTheirCaptionSetIntoTheTopLine)
     }
 }
 
+// The main window carries the program's picture at every size the desktop may ask
+// for, each drawn for its size (not one picture scaled).
+TEST(QtBackEnd, TheMainWindowShowsTheProgramIconAtEverySize)
+{
+    test::FormsFixture forms;
+    const QIcon icon = WidgetOf(forms.Main())->windowIcon();
+    QList<QSize> sizes = icon.availableSizes();
+    std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+    EXPECT_EQ(sizes, (QList<QSize>{{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
+}
+
 // Lines added while the log window is hidden are laid out only when it is shown:
 // it must then look exactly as if each had been laid out when it was added.
 TEST(QtBackEnd, MemoLinesAddedWhileHiddenShowAsUsual)
@@ -99,6 +112,18 @@ TEST(QtBackEnd, MemoLinesAddedWhileHiddenShowAsUsual)
         EXPECT_EQ(deferredEditor->viewport()->grab().toImage(), directEditor->viewport()->grab().toImage())
             << "scrolled to " << value;
     }
+}
+
+// The log window is read-only: it keeps no undo history, which would hold every
+// line a second time (and, at 100,000 lines under a tight memory limit, crash).
+TEST(QtBackEnd, TheLogWindowKeepsNoUndoHistory)
+{
+    test::FormsFixture forms;
+    forms.Main().CheckBox4->SetChecked(false);
+    for (int i = 0; i < 50; ++i)
+        forms.Main().LogMessage("line " + std::to_string(i), false);
+    EXPECT_EQ(forms.LogTexts().size(), 50u);
+    EXPECT_EQ(static_cast<QPlainTextEdit*>(WidgetOf(*forms.Log().Memo1))->document()->availableUndoSteps(), 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // its controls are Qt widgets.
 #include <QAbstractButton>
 #include <QCloseEvent>
+#include <QDirIterator>
 #include <QEventLoop>
 #include <QIcon>
 #include <QKeyEvent>
@@ -30,6 +31,16 @@ Qt::WindowFlags FlagsFor(BorderStyle border)
     }
     return Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
            Qt::WindowCloseButtonHint;
+}
+
+// The program's picture at every size rendered from its one drawing, compiled in.
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    QDirIterator sizes(":/ferrix/icon", {"*.png"}, QDir::Files, QDirIterator::Subdirectories);
+    while (sizes.hasNext())
+        icon.addFile(sizes.next());
+    return icon;
 }
 
 // The access key of a button's caption ("&Homepage" gives H), or 0.
@@ -233,7 +244,7 @@ NativePtr<NativeForm> CreateNativeForm(TForm& form, TForm* owner, const FormLayo
     window.setWindowTitle(ToQString(layout.caption));
     window.setFont(DialogFont(layout.fontName, layout.fontHeight));
     if (layout.programIcon)
-        window.setWindowIcon(QIcon(":/ferrix/ferrix.xpm"));
+        window.setWindowIcon(ProgramIcon());
     if (layout.border == BorderStyle::Sizeable)
         window.resize(layout.clientSize.width, layout.clientSize.height);
     else

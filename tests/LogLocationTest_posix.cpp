@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "TempTree.h"
+#include "log/LogLine.h"
+#include "system/LogLocation.h"
+
+namespace ferrix {
+namespace {
+
+using test::ScopedEnv;
+using test::TempDir;
+
+std::string PasswdHome()
+{
+    const passwd* entry = getpwuid(geteuid());
+    return entry ? entry->pw_dir : "";
+}
+
+TEST(LogLocationPosix, StateDirectoryFollowsXdgStateHomeElseHome)
+{
+    TempDir tmp;
+    const std::string home = tmp.Path();  // "~" in the table
+    const std::string passwdHome = PasswdHome();
+    const std::string passwdState = passwdHome + "/.local/state/ferrix";
+    struct Case {
+        const char* xdgStateHome;  // nullptr: not set
+        std::string home;          // "-": not set
+        std::string expected;
+    } const cases[] = {
+        {"/x/state", "/h", "/x/state/ferrix"},
+        {"/x/state//", "/h", "/x/state/ferrix"},
+        {"/", "/h", "/ferrix"},
+        {nullptr, home, home + "/.local/state/ferrix"},
+        {"", home + "/", home + "/.local/state/ferrix"},
+        {"relative/state", home, home + "/.local/state/ferrix"},  // only an absolute path counts
+        {nullptr, "-", passwdState},
+        {nullptr, "not/absolute", passwdState},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv state("XDG_STATE_HOME", c.xdgStateHome);
+        ScopedEnv homeEnv("HOME", c.home == "-" ? nullptr : c.home.c_str());
+        EXPECT_EQ(UserStateDir(), c.expected) << (c.xdgStateHome ? c.xdgStateHome : "(unset)") << ", HOME " << c.home;
+    }
+}
+
+TEST(LogLocationPosix, OnlyTheInstalledBinDirectoryMovesTheLogFile)
+{
+    TempDir tmp;
+    ScopedEnv state("XDG_STATE_HOME", (tmp / "state").c_str());
+    const std::string installed = test::InstalledProgramDir();
+    const std::string stateDir = tmp / "state/ferrix";
+    EXPECT_EQ(LogFileDirectory(installed), stateDir);
+    EXPECT_EQ(LogFileDirectory(tmp.Path()), tmp.Path()) << "a folder of its own keeps the file beside the program";
+    EXPECT_EQ(LogFileDirectory(installed + "-old"), installed + "-old");
+    EXPECT_EQ(LogFileDirectory(""), "");
+    if (test::Exists(installed)) {
+        ASSERT_EQ(symlink(installed.c_str(), (tmp / "bin-link").c_str()), 0);
+        EXPECT_EQ(LogFileDirectory(tmp / "bin-link"), stateDir) << "the same directory under another name";
+    }
+}
+
+TEST(LogLocationPosix, FirstRecordMakesAPrivateStateDirectory)
+{
+    TempDir tmp;
+    test::MakeDirs(tmp / "home/.local");
+    test::SetMode(tmp / "home/.local", 0755);
+    ScopedEnv state("XDG_STATE_HOME", nullptr);
+    ScopedEnv home("HOME", (tmp / "home").c_str());
+    const std::string path = LogFilePath(LogFileDirectory(test::InstalledProgramDir()));
+    ASSERT_EQ(path, tmp / "home/.local/state/ferrix/Ferrix-log.txt");
+    AppendLogRecord(path, "first");
+    AppendLogRecord(path, "second");
+    EXPECT_EQ(test::ReadFile(path), "first\r\nsecond\r\n");
+    EXPECT_EQ(test::Stamp(tmp / "home/.local/state").mode & 07777, 0700u);
+    EXPECT_EQ(test::Stamp(tmp / "home/.local/state/ferrix").mode & 07777, 0700u);
+    EXPECT_EQ(test::Stamp(tmp / "home/.local").mode & 07777, 0755u) << "a level that was there stays as it is";
+}
+
+TEST(LogLocationPosix, AHomeDirectoryThatIsNotThereIsNotMade)
+{
+    TempDir tmp;
+    ScopedEnv state("XDG_STATE_HOME", nullptr);
+    ScopedEnv home("HOME", (tmp / "nonexistent").c_str());
+    AppendLogRecord(LogFilePath(UserStateDir()), "nowhere to go");
+    EXPECT_TRUE(test::TreeListing(tmp.Path()).empty());
+}
+
+TEST(LogLocationPosix, AStateDirectoryThatIsALinkOrNotOwnGetsNoRecord)
+{
+    TempDir tmp;
+    ScopedEnv state("XDG_STATE_HOME", (tmp / "state").c_str());
+    test::MakeDirs(tmp / "elsewhere");
+    test::MakeDirs(tmp / "state");
+    ASSERT_EQ(symlink((tmp / "elsewhere").c_str(), (tmp / "state/ferrix").c_str()), 0);
+    AppendLogRecord(LogFilePath(UserStateDir()), "led elsewhere");
+    EXPECT_TRUE(test::TreeListing(tmp / "elsewhere").empty());
+    if (geteuid() != 0)
+        return;  // only root can give a directory to another user
+    ASSERT_EQ(unlink((tmp / "state/ferrix").c_str()), 0);
+    test::MakeDirs(tmp / "state/ferrix");
+    ASSERT_EQ(chown((tmp / "state/ferrix").c_str(), 65534, 65534), 0);
+    AppendLogRecord(LogFilePath(UserStateDir()), "into another user's folder");
+    EXPECT_FALSE(test::Exists(tmp / "state/ferrix/Ferrix-log.txt"));
+}
+
+}  // namespace
+}  // namespace ferrix

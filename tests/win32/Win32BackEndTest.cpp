@@ -1,0 +1,289 @@
+// What the Win32 back end does in its own way, read back from the real windows.
+#include <windows.h>
+// after windows.h, which they need
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+#include <map>
+
+#include "ChooserTesting.h"
+#include "FormTesting.h"
+#include "chooser/TFormDirChoose.h"
+#include "ui/Shell.h"
+#include "ui/win32/Win32Native.h"
+
+namespace ferrix {
+namespace {
+
+using test::FormsFixture;
+using test::Join;
+using test::TempDir;
+
+// Every child window of `form`, with its place in the form's client area.
+std::map<HWND, Rect> ChildWindows(const TForm& form)
+{
+    std::map<HWND, Rect> children;
+    const HWND parent = WindowOf(form);
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        RECT r;
+        GetWindowRect(child, &r);
+        MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
+        children[child] = {r.left, r.top, r.right - r.left, r.bottom - r.top};
+    }
+    return children;
+}
+
+// The place of the layout's control `name` in the form's client area: its parents' offsets added.
+Rect LayoutRect(const FormLayout& layout, const char* name)
+{
+    for (const ControlSpec& spec : layout.controls) {
+        if (std::string_view(spec.name) != name)
+            continue;
+        Rect r = spec.bounds;
+        if (spec.parent) {
+            const Rect parent = LayoutRect(layout, spec.parent);
+            r.left += parent.left;
+            r.top += parent.top;
+        }
+        return r;
+    }
+    return {};
+}
+
+TEST(Win32BackEnd, MainWindowControlsSitWhereTheLayoutSays)
+{
+    FormsFixture forms;
+    TFormMain& main = forms.Main();
+    const FormLayout& layout = TFormMain::Design();
+    RECT client;
+    GetClientRect(WindowOf(main), &client);
+    EXPECT_EQ(client.right, 459);
+    EXPECT_EQ(client.bottom, 252);
+    const LONG style = GetWindowLongW(WindowOf(main), GWL_STYLE);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_FALSE(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+
+    std::map<HWND, Rect> windows = ChildWindows(main);
+    for (const ControlSpec& spec : layout.controls) {
+        if (spec.kind == ControlKind::Timer)
+            continue;
+        const HWND hwnd = WindowOf(*main.Find<TControl>(spec.name));
+        ASSERT_TRUE(windows.count(hwnd)) << spec.name << " is a window of the form";
+        Rect expected = LayoutRect(layout, spec.name);
+        if (std::string_view(spec.name) == "Label3")
+            expected.width = 0;  // sized to its empty text
+        EXPECT_EQ(windows[hwnd], expected) << spec.name;
+        EXPECT_GE(GetDlgCtrlID(hwnd), 100) << spec.name << ": Enter and Escape name no control";
+        windows.erase(hwnd);
+    }
+    EXPECT_TRUE(windows.empty()) << "no window beyond the layout's";
+}
+
+TEST(Win32BackEnd, ChooserControlsSitWhereTheLayoutSays)
+{
+    TempDir tmp;
+    TFormDirChoose chooser(nullptr, tmp.Path());
+    RECT client;
+    GetClientRect(WindowOf(chooser), &client);
+    EXPECT_EQ(client.right, 420);
+    EXPECT_EQ(client.bottom, 392);
+    const std::map<HWND, Rect> windows = ChildWindows(chooser);
+    const std::pair<TControl*, Rect> placements[] = {
+        {chooser.GroupBox1, {0, 0, 420, 49}},     {chooser.cmdOk, {260, 358, 75, 25}},
+        {chooser.cmdCancel, {339, 358, 75, 25}},  {chooser.GroupBox2, {0, 49, 420, 301}},
+        {chooser.DirectoryListBox1, {2, 64, 416, 284}},
+    };
+    for (const auto& [control, rect] : placements)
+        EXPECT_EQ(windows.at(WindowOf(*control)), rect) << control->Name();
+    const Rect combo = windows.at(WindowOf(*chooser.DriveComboBox1));
+    EXPECT_EQ(combo.left, 8);
+    EXPECT_EQ(combo.top, 20);
+    EXPECT_EQ(combo.width, 233);
+    EXPECT_EQ(windows.size(), 6u) << "the panels draw nothing and have no window";
+    EXPECT_EQ(WindowOf(*chooser.Panel2), nullptr);
+    EXPECT_EQ(chooser.cmdOk->Bounds(), (Rect{260, 8, 75, 25})) << "still relative to its panel";
+}
+
+// Enter and Escape reach no control of the main window: it has no default or cancel
+// button, and its controls' identifiers start at 100. Enter on a focused push button
+// clicks it, as everywhere on Windows.
+TEST(Win32BackEnd, EnterAndEscapeInTheMainWindow)
+{
+    FormsFixture forms;
+    TFormMain& main = forms.Main();
+    ASSERT_TRUE(test::WaitActive(main));
+    int clicks = 0;
+    main.Button1->OnClick = [&](TObject*) { ++clicks; };
+    main.Edit1->SetFocus();
+    test::PressKey(test::Key::Return);
+    test::PressKey(test::Key::Escape);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(main.Visible());
+    main.Button1->SetFocus();
+    test::PressKey(test::Key::Return);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(Win32BackEnd, AltAndTheAccessKeyClickTheHomepageButtonWhichNeverTakesTheFocus)
+{
+    FormsFixture forms;
+    TFormMain& main = forms.Main();
+    ASSERT_TRUE(test::WaitActive(main));
+    std::vector<std::string> opened;
+    SetWebAddressOpener([&](const std::string& address) { opened.push_back(address); });
+    main.CheckBox2->SetFocus();
+    MSG alt{WindowOf(*main.CheckBox2), WM_SYSCHAR, 'h', 1 << 29, 0, {}};
+    if (!PreTranslate(alt))
+        DispatchMessageW(&alt);
+    test::Click(*main.SpeedButton3);
+    SetWebAddressOpener({});
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(test::FocusedControl(), main.CheckBox2) << "a speed button leaves the focus where it is";
+}
+
+// The flat button is framed only while the pointer rests on it; the framed ones always.
+TEST(Win32BackEnd, FlatSpeedButtonIsFramedOnlyUnderThePointer)
+{
+    FormsFixture forms;
+    TFormMain& main = forms.Main();
+    const auto corner = [](TControl& button) {
+        const HWND hwnd = WindowOf(button);
+        RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        const HDC dc = GetDC(hwnd);
+        const COLORREF pixel = GetPixel(dc, 0, 0);
+        ReleaseDC(hwnd, dc);
+        return pixel;
+    };
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    EXPECT_EQ(corner(*main.SpeedButton3), face) << "no frame";
+    SendMessageW(WindowOf(*main.SpeedButton3), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    EXPECT_NE(corner(*main.SpeedButton3), face) << "framed under the pointer";
+    SendMessageW(WindowOf(*main.SpeedButton3), WM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(corner(*main.SpeedButton3), face) << "no frame once the pointer has left";
+    EXPECT_NE(corner(*main.SpeedButton1), face) << "the Choose buttons are always framed";
+}
+
+// Enter clicks the focused push button, else the default one; Escape is Cancel.
+TEST(Win32BackEnd, ChooserKeysFollowTheFocusedButton)
+{
+    TempDir tmp;
+    const std::pair<test::ChooserStep, ModalResult> cases[] = {
+        {[](TFormDirChoose& chooser) {
+             chooser.DriveComboBox1->SetFocus();
+             test::PressKey(test::Key::Return);
+         },
+         ModalResult::Ok},
+        {[](TFormDirChoose& chooser) {
+             chooser.cmdCancel->SetFocus();
+             test::PressKey(test::Key::Return);
+         },
+         ModalResult::Cancel},
+        {[](TFormDirChoose& chooser) {
+             chooser.cmdOk->SetFocus();
+             test::PressKey(test::Key::Escape);
+         },
+         ModalResult::Cancel},
+    };
+    for (const auto& [step, result] : cases) {
+        const test::Showing showing = test::ShowChooser(tmp.Path(), {step});
+        EXPECT_EQ(showing.result, result);
+    }
+}
+
+// Lines added while the log window is hidden reach its edit box when it is shown,
+// every one, the last one in view.
+TEST(Win32BackEnd, LogWindowShowsEveryLineWithTheLastInView)
+{
+    TFormLog log(nullptr);
+    std::wstring expected;
+    for (int i = 0; i < 200; ++i) {
+        const std::string line = "line " + std::to_string(i) + " " + test::UnusualName();
+        log.Memo1->AddLine(line);
+        expected += (i ? L"\r\n" : L"") + Wide(line);
+    }
+    log.Show();
+    ASSERT_TRUE(test::WaitShown(log));
+    const HWND memo = WindowOf(*log.Memo1);
+    EXPECT_EQ(WindowText(memo), expected);
+    const auto first = static_cast<int>(SendMessageW(memo, EM_GETFIRSTVISIBLELINE, 0, 0));
+    EXPECT_GT(first, 150) << "scrolled to its end";
+    log.Memo1->AddLine("one more");
+    EXPECT_TRUE(WindowText(memo).ends_with(L"\r\none more"));
+    EXPECT_EQ(log.Memo1->LineCount(), 201);
+}
+
+// Names outside the ANSI code page copy too, through the window's own handlers; the
+// log file holds them in UTF-8.
+TEST(Win32BackEnd, NamesOutsideTheAnsiCodePageCopyByteForByte)
+{
+    TempDir tmp;
+    FormsFixture forms;
+    const std::string name = test::UnusualName();
+    const std::string source = tmp / ("source-" + name);
+    const std::string target = tmp / "target";
+    test::WriteFile(Join(source, name + "/" + name + ".txt"), "\xce\xb1\xce\xb2\xce\xb3");
+    test::WriteFile(Join(source, "plain.txt"), "plain");
+    test::MakeDirs(target);
+    test::WriteFile(Join(target, "plain.txt"), "old", 0444);
+    forms.SetFields(source, target);
+    forms.ClickCopy();
+    EXPECT_EQ(test::ReadFile(Join(target, name + "/" + name + ".txt")), "\xce\xb1\xce\xb2\xce\xb3");
+    const std::string failed = "File " + Join(source, "plain.txt") + " could not be copied!";
+    EXPECT_EQ(forms.LogTexts(), (test::Lines{failed, "1 of 2 files copied."}));
+    const std::string log = test::ReadFile(forms.LogFile());
+    EXPECT_NE(log.find(failed + "\r\n"), std::string::npos) << "the log file is UTF-8";
+}
+
+// The string `name` of the version record of the module file `file`.
+std::wstring VersionString(const std::wstring& file, const wchar_t* name)
+{
+    DWORD ignored = 0;
+    std::vector<char> record(GetFileVersionInfoSizeW(file.c_str(), &ignored));
+    if (record.empty() || !GetFileVersionInfoW(file.c_str(), 0, static_cast<DWORD>(record.size()), record.data()))
+        return {};
+    wchar_t* value = nullptr;
+    UINT length = 0;
+    const std::wstring key = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+    return VerQueryValueW(record.data(), key.c_str(), reinterpret_cast<void**>(&value), &length) && value
+               ? std::wstring(value)
+               : std::wstring();
+}
+
+// The test programs carry the program file's resources: the version record, the
+// icon at every size it is drawn at, and the manifest that brings Common Controls 6.
+TEST(Win32BackEnd, ProgramResourcesAreThere)
+{
+    wchar_t module[MAX_PATH];
+    ASSERT_GT(GetModuleFileNameW(nullptr, module, MAX_PATH), 0u);
+    EXPECT_EQ(VersionString(module, L"ProductName"), L"Ferrix");
+    EXPECT_EQ(VersionString(module, L"InternalName"), L"Ferrix");
+    EXPECT_EQ(VersionString(module, L"FileVersion"), L"1.0.0.0");
+    EXPECT_EQ(VersionString(module, L"ProductVersion"), L"1.0.0.0");
+    for (const int size : {16, 32, 48, 256}) {
+        const HANDLE icon = LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, size, size, 0);
+        ASSERT_NE(icon, nullptr) << size;
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(static_cast<HICON>(icon), &info));
+        BITMAP bitmap{};
+        GetObjectW(info.hbmColor, sizeof bitmap, &bitmap);
+        EXPECT_EQ(bitmap.bmWidth, size) << "drawn at this size, not scaled from another";
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        DestroyIcon(static_cast<HICON>(icon));
+    }
+    // The controls' library that the program's own calls were bound to comes from
+    // the side-by-side assembly of Common Controls 6 (Wine's copy reports 5.81 as
+    // its version, so its place tells).
+    HMODULE controls = nullptr;
+    ASSERT_TRUE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                   reinterpret_cast<LPCWSTR>(reinterpret_cast<void*>(&InitCommonControlsEx)), &controls));
+    wchar_t path[MAX_PATH] = {};
+    ASSERT_GT(GetModuleFileNameW(controls, path, MAX_PATH), 0u);
+    std::wstring lower(path);
+    CharLowerW(lower.data());
+    EXPECT_NE(lower.find(L"microsoft.windows.common-controls_6595b64144ccf1df_6.0."), std::wstring::npos)
+        << Narrow(path);
+}
+
+}  // namespace
+}  // namespace ferrix

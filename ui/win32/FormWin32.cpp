@@ -1,0 +1,414 @@
+// Forms on Win32: each form is a top-level window of the class "FerrixForm" that
+// sends its controls' notifications, timers and posted calls to the face.
+#include <windows.h>
+// after windows.h, which it needs
+#include <commctrl.h>
+
+#include "ui/Application.h"
+#include "ui/Buttons.h"
+#include "ui/Timer.h"
+#include "ui/win32/Win32Native.h"
+
+namespace ferrix {
+
+namespace {
+
+constexpr wchar_t kFormClass[] = L"FerrixForm";
+constexpr int kProgramIconId = 1;  // the program file's icon resource
+
+std::vector<TForm*>& Modal()
+{
+    static std::vector<TForm*> forms;
+    return forms;
+}
+
+NativeForm* NativeOf(HWND hwnd) { return reinterpret_cast<NativeForm*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
+
+DWORD StyleFor(BorderStyle border)
+{
+    constexpr DWORD fixed = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+    return border == BorderStyle::Sizeable ? WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN : fixed;
+}
+
+DWORD ExStyleFor(BorderStyle border)
+{
+    return WS_EX_CONTROLPARENT | (border == BorderStyle::Dialog ? WS_EX_DLGMODALFRAME : 0);
+}
+
+HFONT MakeFont(const FormLayout& layout, bool bold)
+{
+    LOGFONTW font{};
+    font.lfHeight = -layout.fontHeight;
+    font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    font.lfCharSet = DEFAULT_CHARSET;
+    font.lfQuality = DEFAULT_QUALITY;
+    lstrcpynW(font.lfFaceName, Wide(layout.fontName).c_str(), LF_FACESIZE);
+    return CreateFontIndirectW(&font);
+}
+
+// Every form opens centred in the work area, the first time it is shown.
+void CentreOnce(NativeForm& native)
+{
+    if (native.centred)
+        return;
+    native.centred = true;
+    RECT area, window;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    GetWindowRect(native.hwnd, &window);
+    const int width = window.right - window.left;
+    const int height = window.bottom - window.top;
+    SetWindowPos(native.hwnd, nullptr, area.left + (area.right - area.left - width) / 2,
+                 area.top + (area.bottom - area.top - height) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// What a push button of the form answers to Enter: the focused one, else the default.
+LRESULT DefaultId(const NativeForm& native)
+{
+    const HWND focus = GetFocus();
+    if (focus && GetParent(focus) == native.hwnd) {
+        const LRESULT code = SendMessageW(focus, WM_GETDLGCODE, 0, 0);
+        if (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))
+            return MAKELRESULT(GetDlgCtrlID(focus), DC_HASDEFID);
+    }
+    return native.defaultId ? MAKELRESULT(native.defaultId, DC_HASDEFID) : 0;
+}
+
+void Command(NativeForm& native, WPARAM wParam, LPARAM lParam)
+{
+    const WORD id = LOWORD(wParam);
+    const WORD code = HIWORD(wParam);
+    HWND control = reinterpret_cast<HWND>(lParam);
+    if (!control && id == IDCANCEL && native.cancel)  // Escape
+        control = WindowOf(static_cast<TControl&>(*native.cancel));
+    if (!control)
+        control = GetDlgItem(native.hwnd, id);  // Enter: the default button's identifier
+    const auto found = native.controls.find(control);
+    if (found == native.controls.end())
+        return;
+    TComponent& component = *found->second;
+    if (ListCommand(component, code))
+        return;
+    if (code == BN_CLICKED && IsWindowEnabled(control))
+        if (auto* button = dynamic_cast<TButtonControl*>(&component))
+            button->Click();
+}
+
+void RunPosted(NativeForm& native)
+{
+    while (!native.posted.empty()) {
+        const std::function<void()> call = std::move(native.posted.front());
+        native.posted.pop_front();
+        try {
+            call();
+        } catch (const std::exception& error) {
+            TApplication::Instance()->ShowException(error);
+        }
+    }
+}
+
+// Deactivated, the form remembers its focused control; activated, it gives it the
+// focus again (the first of its tab order the first time). Returns false when it
+// has no such control.
+bool Activated(NativeForm& native, WPARAM wParam)
+{
+    if (LOWORD(wParam) == WA_INACTIVE) {
+        const HWND focus = GetFocus();
+        if (focus && GetParent(focus) == native.hwnd)
+            native.lastFocus = focus;
+        return true;
+    }
+    const HWND target = native.lastFocus && IsWindow(native.lastFocus) ? native.lastFocus : native.firstFocus;
+    if (!target || !IsWindowEnabled(target) || !IsWindowVisible(target))
+        return false;
+    SetFocus(target);
+    return true;
+}
+
+bool SetWaitCursor(const NativeForm& native, LPARAM lParam)
+{
+    if (native.cursor != Cursor::Wait || LOWORD(lParam) != HTCLIENT)
+        return false;
+    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    return true;
+}
+
+LRESULT HandleFormMessage(NativeForm& native, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    TForm& form = *native.form;
+    switch (message) {
+    case WM_CLOSE: form.Closed(); return 0;  // always accepted; the window only hides
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        BeginPaint(hwnd, &paint);
+        EndPaint(hwnd, &paint);
+        form.Painted();
+        return 0;
+    }
+    case WM_SHOWWINDOW:
+        if (wParam)
+            for (const auto& component : form.Components())
+                if (component->Kind() == ControlKind::Memo)
+                    FlushMemo(*component);
+        break;
+    case WM_WINDOWPOSCHANGED:
+        if (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW)
+            form.Shown();
+        break;
+    case WM_SIZE: form.Realign(); return 0;
+    case WM_ACTIVATE:
+        if (Activated(native, wParam))
+            return 0;
+        break;
+    case WM_COMMAND: Command(native, wParam, lParam); return 0;
+    case WM_DRAWITEM:
+        if (const auto found = native.controls.find(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->hwndItem);
+            found != native.controls.end() && DrawListEntry(*found->second, *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)))
+            return TRUE;
+        break;
+    case WM_TIMER:
+        if (const auto found = native.timers.find(static_cast<UINT>(wParam)); found != native.timers.end()) {
+            auto& timer = static_cast<TTimer&>(*found->second);
+            Raise(timer.OnTimer, &timer);
+            return 0;
+        }
+        break;
+    case WM_SETCURSOR:
+        if (SetWaitCursor(native, lParam))
+            return TRUE;
+        break;
+    case DM_GETDEFID: return DefaultId(native);
+    case kPostedCallMessage: RunPosted(native); return 0;
+    default: break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// The form's data lives with the face; the window only points to it, from
+// WM_NCCREATE until WM_NCDESTROY, which comes even when creation fails half-way.
+LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        auto* native = static_cast<NativeForm*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        native->hwnd = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(native));
+    }
+    NativeForm* native = NativeOf(hwnd);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        if (native)
+            native->hwnd = nullptr;
+    }
+    if (!native || !native->ready)  // the face's form is not complete yet
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    try {
+        return HandleFormMessage(*native, hwnd, message, wParam, lParam);
+    } catch (const std::exception& error) {
+        // Nothing may unwind through the system's frames: the error box, and on.
+        TApplication::Instance()->ShowException(error);
+    }
+    return 0;
+}
+
+}  // namespace
+
+void RegisterFormClass()
+{
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = FormProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = kFormClass;
+    // Every window of the program shows its icon, not the system's anonymous one.
+    const auto icon = [](int metric) {
+        const int size = GetSystemMetrics(metric);
+        return static_cast<HICON>(
+            LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kProgramIconId), IMAGE_ICON, size, size, LR_SHARED));
+    };
+    windowClass.hIcon = icon(SM_CXICON);
+    windowClass.hIconSm = icon(SM_CXSMICON);
+    RegisterClassExW(&windowClass);  // fails harmlessly when already registered
+}
+
+NativeForm::~NativeForm()
+{
+    ready = false;  // the face's form is going: no message reaches it any more
+    if (hwnd)
+        DestroyWindow(hwnd);
+    if (font)
+        DeleteObject(font);
+    if (boldFont)
+        DeleteObject(boldFont);
+}
+
+void NativeDelete::operator()(NativeForm* native) const noexcept { delete native; }
+
+NativePtr<NativeForm> CreateNativeForm(TForm& form, TForm* owner, const FormLayout& layout)
+{
+    NativePtr<NativeForm> native(new NativeForm);
+    native->form = &form;
+    native->font = MakeFont(layout, false);
+    native->boldFont = MakeFont(layout, true);
+    const DWORD style = StyleFor(layout.border);
+    const DWORD exStyle = ExStyleFor(layout.border);
+    RECT frame{0, 0, layout.clientSize.width, layout.clientSize.height};
+    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    CreateWindowExW(exStyle, kFormClass, Wide(layout.caption).c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+                    frame.right - frame.left, frame.bottom - frame.top, owner ? WindowOf(*owner) : nullptr, nullptr,
+                    GetModuleHandleW(nullptr), native.get());
+    if (!native->hwnd)
+        throw Error("Cannot create the window " + std::string(layout.name));
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    if (layout.programIcon) {
+        const auto icon = [&](int size) {
+            return reinterpret_cast<LPARAM>(
+                LoadImageW(instance, MAKEINTRESOURCEW(kProgramIconId), IMAGE_ICON, size, size, LR_SHARED));
+        };
+        SendMessageW(native->hwnd, WM_SETICON, ICON_BIG, icon(GetSystemMetrics(SM_CXICON)));
+        SendMessageW(native->hwnd, WM_SETICON, ICON_SMALL, icon(GetSystemMetrics(SM_CXSMICON)));
+    }
+    return native;
+}
+
+// Tab order is the order of the windows: the layout's tab order first, then the
+// rest; group boxes last, so that they never paint over what they frame.
+void FinishNativeForm(TForm& form, const FormLayout& layout)
+{
+    NativeForm& native = form.Native();
+    native.ready = true;
+    HWND previous = HWND_TOP;
+    for (const char* name : layout.tabOrder) {
+        const HWND hwnd = WindowOf(*form.Find<TControl>(name));
+        SetWindowPos(hwnd, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        previous = hwnd;
+        if (!native.firstFocus)
+            native.firstFocus = hwnd;
+    }
+    for (const ControlSpec& spec : layout.controls) {
+        TComponent& component = *form.FindComponent(spec.name);
+        if (spec.kind == ControlKind::GroupBox)
+            SetWindowPos(WindowOf(static_cast<TControl&>(component)), HWND_BOTTOM, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        if (spec.options & DefaultButton)
+            native.defaultId = component.Native().id;
+        if (spec.options & CancelButton)
+            native.cancel = &component;
+    }
+}
+
+HWND WindowOf(const TForm& form) { return form.Native().hwnd; }
+
+TForm* FormOfWindow(HWND hwnd)
+{
+    wchar_t name[32];
+    if (!hwnd || !GetClassNameW(hwnd, name, 32) || lstrcmpW(name, kFormClass) != 0)
+        return nullptr;
+    const NativeForm* native = NativeOf(hwnd);
+    return native ? native->form : nullptr;
+}
+
+const std::vector<TForm*>& ModalForms() { return Modal(); }
+
+HFONT FormFont(const TForm& form, bool bold) { return bold ? form.Native().boldFont : form.Native().font; }
+
+std::string TForm::Caption() const { return Narrow(WindowText(native_->hwnd)); }
+
+void TForm::SetCaption(const std::string& caption) { SetWindowTextW(native_->hwnd, Wide(caption).c_str()); }
+
+Size TForm::ClientSize() const
+{
+    RECT client;
+    GetClientRect(native_->hwnd, &client);
+    return {client.right, client.bottom};
+}
+
+void TForm::Show()
+{
+    CentreOnce(*native_);
+    ShowWindow(native_->hwnd, SW_SHOW);
+    SetForegroundWindow(native_->hwnd);
+    UpdateWindow(native_->hwnd);
+}
+
+void TForm::Hide() { ShowWindow(native_->hwnd, SW_HIDE); }
+
+bool TForm::Visible() const { return IsWindowVisible(native_->hwnd); }
+
+void TForm::Close() { SendMessageW(native_->hwnd, WM_CLOSE, 0, 0); }
+
+// Every other window of the program takes no input while the form is shown; the
+// loop ends when the form's modal result is set or the program ends.
+void TForm::RunModal()
+{
+    std::vector<HWND> disabled;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM list) {
+            if (IsWindowVisible(hwnd) && IsWindowEnabled(hwnd)) {
+                reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&disabled));
+    const HWND previous = GetActiveWindow();
+    for (HWND hwnd : disabled)
+        EnableWindow(hwnd, FALSE);
+    native_->modal = true;
+    native_->endModal = false;
+    Modal().push_back(this);
+    Show();
+    MSG msg;
+    while (!native_->endModal) {
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got <= 0) {
+            PostQuitMessage(got == 0 ? static_cast<int>(msg.wParam) : 0);  // for the loop that waits for it
+            break;
+        }
+        if (!PreTranslate(msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    std::erase(Modal(), this);
+    native_->modal = false;
+    for (HWND hwnd : disabled)
+        if (IsWindow(hwnd))
+            EnableWindow(hwnd, TRUE);
+    Hide();
+    if (previous && IsWindow(previous) && IsWindowVisible(previous))
+        SetActiveWindow(previous);
+}
+
+void TForm::EndModal()
+{
+    if (native_->modal) {
+        native_->endModal = true;
+        PostMessageW(native_->hwnd, WM_NULL, 0, 0);  // wakes the modal loop
+    } else {
+        Hide();
+    }
+}
+
+Cursor TForm::GetCursor() const { return native_->cursor; }
+
+// Takes effect at once where the pointer rests on the form, else when it comes.
+void TForm::SetCursor(Cursor cursor)
+{
+    native_->cursor = cursor;
+    POINT point;
+    if (!GetCursorPos(&point))
+        return;
+    const HWND under = WindowFromPoint(point);
+    if (under && GetAncestor(under, GA_ROOT) == native_->hwnd)
+        ::SetCursor(LoadCursorW(nullptr, cursor == Cursor::Wait ? IDC_WAIT : IDC_ARROW));
+}
+
+void TForm::Post(std::function<void()> call)
+{
+    native_->posted.push_back(std::move(call));
+    PostMessageW(native_->hwnd, kPostedCallMessage, 0, 0);
+}
+
+}  // namespace ferrix

@@ -1,0 +1,119 @@
+// The Win32 back end's native objects, and the way from a face object to its window
+// (for the back end itself and for the test driver). Every form is a top-level window
+// of the class "FerrixForm"; every control is a child of its form's window, also the
+// controls inside a group box or a panel, which sit at their offset in the form.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+#include <windows.h>
+
+#include "ui/Form.h"
+#include "ui/Geometry.h"
+#include "ui/Native.h"
+
+namespace ferrix {
+
+class TComponent;
+class TControl;
+class TDirectoryListBox;
+
+// Messages of the back end's own windows.
+inline constexpr UINT kPostedCallMessage = WM_APP + 1;  // a form's posted calls are due
+inline constexpr UINT kFirstControlId = 100;           // IDOK and IDCANCEL name no control
+
+struct NativeApplication {
+    HWND window = nullptr;  // message-only: wakes the message loop
+    bool quit = false;
+    ~NativeApplication();
+};
+
+struct NativeComponent {
+    TComponent* component = nullptr;
+    HWND hwnd = nullptr;  // nullptr for a panel (it draws nothing) and a timer
+    UINT id = 0;          // the control's or the timer's identifier in its form
+    Rect bounds;          // a window-less control's place in its parent
+    bool enabled = true;  // a window-less control's state; a timer's
+    int interval = 0;     // a timer's
+    std::vector<std::string> lines;  // a memo's lines, as added
+    std::wstring pending;            // a hidden memo's text not yet handed to its window
+
+    NativeComponent() = default;
+    NativeComponent(const NativeComponent&) = delete;
+    NativeComponent& operator=(const NativeComponent&) = delete;
+    ~NativeComponent();
+};
+
+struct NativeForm {
+    TForm* form = nullptr;
+    HWND hwnd = nullptr;
+    HFONT font = nullptr;
+    HFONT boldFont = nullptr;
+    HWND tooltip = nullptr;
+    std::map<HWND, TComponent*> controls;
+    std::map<UINT, TComponent*> timers;
+    UINT nextId = kFirstControlId;
+    UINT defaultId = 0;        // the default button's identifier, or 0
+    TComponent* cancel = nullptr;
+    HWND firstFocus = nullptr;  // where the focus goes when the window is first activated
+    HWND lastFocus = nullptr;   // where it was when the window was last deactivated
+    bool ready = false;  // the face's form is built: messages reach it
+    bool centred = false;
+    bool modal = false;
+    bool endModal = false;
+    Cursor cursor = Cursor::Default;
+    std::deque<std::function<void()>> posted;
+
+    NativeForm() = default;
+    NativeForm(const NativeForm&) = delete;
+    NativeForm& operator=(const NativeForm&) = delete;
+    ~NativeForm();
+};
+
+// Program text (UTF-8) as Win32 shows it, and back.
+std::wstring Wide(std::string_view utf8);
+std::string Narrow(std::wstring_view utf16);
+std::wstring WindowText(HWND hwnd);
+
+// The window behind a control (nullptr for a panel) or a form.
+HWND WindowOf(const TControl& control);
+HWND WindowOf(const TForm& form);
+// The form whose window `hwnd` is; the control whose window it is; nullptr for others.
+TForm* FormOfWindow(HWND hwnd);
+TControl* ControlOfWindow(HWND hwnd);
+// The forms shown modally now, the innermost last.
+const std::vector<TForm*>& ModalForms();
+
+// What the message loops do with each message before it is dispatched: the keyboard
+// interface of the form it is meant for (Tab, access keys, Enter and Escape).
+// Returns true when the message has been handled.
+bool PreTranslate(MSG& msg);
+
+// The control's place in the form's client area (a group box's children are offset).
+Rect FormRect(const TControl& control);
+// Moves the control's window, and the windows of every control inside it, to where
+// their places in their parents put them.
+void PlaceWindows(const TControl& control);
+
+// Creates the window of a control of `kind` (see ControlsWin32.cpp and ListsWin32.cpp).
+HWND CreateSpeedButtonWindow(HWND form, const ControlSpec& spec, UINT id);
+HWND CreateListWindow(TComponent& component, HWND form, UINT id);
+void RegisterSpeedButtonClass();
+// A form's WM_DRAWITEM for the directory list.
+bool DrawListEntry(TComponent& component, const DRAWITEMSTRUCT& item);
+// Whether the list draws the entry at `row` in bold (the current directory's).
+bool EntryDrawnBold(const TDirectoryListBox& list, int row);
+// A form's WM_COMMAND for a drive selector or a directory list; true when handled.
+bool ListCommand(TComponent& component, WORD code);
+// Hands the lines a hidden memo collected to its window; one that shows its last line
+// scrolls to it.
+void FlushMemo(TComponent& memo);
+
+// The font of the form's controls, or its bold variant.
+HFONT FormFont(const TForm& form, bool bold);
+
+}  // namespace ferrix

@@ -4,7 +4,9 @@
 // after windows.h, which it needs
 #include <commctrl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <map>
 
 #include "UiDriver.h"
@@ -26,12 +28,42 @@ UINT VirtualKey(Key key)
     case Key::Space: return VK_SPACE;
     case Key::Up: return VK_UP;
     case Key::Down: return VK_DOWN;
+    case Key::Left: return VK_LEFT;
+    case Key::Right: return VK_RIGHT;
+    case Key::Home: return VK_HOME;
+    case Key::End: return VK_END;
     case Key::F4: return VK_F4;
     }
     return 0;
 }
 
-bool IsExtendedKey(UINT vk) { return vk == VK_UP || vk == VK_DOWN; }
+bool IsExtendedKey(UINT vk)
+{
+    return vk == VK_UP || vk == VK_DOWN || vk == VK_LEFT || vk == VK_RIGHT || vk == VK_HOME || vk == VK_END;
+}
+
+// While it lives, the thread's keyboard state has Shift, Control and Alt down as
+// `modifiers` says, for whoever asks GetKeyState.
+class HeldModifiers {
+public:
+    explicit HeldModifiers(unsigned modifiers)
+    {
+        GetKeyboardState(before_);
+        BYTE held[256];
+        std::copy(std::begin(before_), std::end(before_), std::begin(held));
+        const auto hold = [&](int key, bool down) { held[key] = down ? 0x80 : 0; };
+        hold(VK_SHIFT, modifiers & ShiftKey);
+        hold(VK_CONTROL, modifiers & ControlKey);
+        hold(VK_MENU, modifiers & AltKey);
+        SetKeyboardState(held);
+    }
+    ~HeldModifiers() { SetKeyboardState(before_); }
+    HeldModifiers(const HeldModifiers&) = delete;
+    HeldModifiers& operator=(const HeldModifiers&) = delete;
+
+private:
+    BYTE before_[256] = {};
+};
 
 // Hands `msg` to the window as the program's message loops do, then handles what it caused.
 void Deliver(MSG msg)
@@ -175,9 +207,11 @@ void SelectEntry(TDirectoryListBox& list, int row)
     SendMessageW(hwnd, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
 }
 
-void PressKey(Key key, TControl* target, bool alt)
+void PressKey(Key key, TControl* target, unsigned modifiers)
 {
     const UINT vk = VirtualKey(key);
+    const bool alt = modifiers & AltKey;
+    const HeldModifiers held(modifiers);
     const HWND hwnd = KeyTarget(target);
     const UINT down = alt ? WM_SYSKEYDOWN : WM_KEYDOWN;
     const UINT up = alt ? WM_SYSKEYUP : WM_KEYUP;
@@ -185,11 +219,15 @@ void PressKey(Key key, TControl* target, bool alt)
     Deliver({KeyTarget(target), up, vk, KeyData(vk, alt, true), 0, {}});
 }
 
-// The character a key makes, as TranslateMessage would post it.
-void TypeLetter(char letter, TControl* target)
+// The character a key makes, as TranslateMessage would post it; with Alt, the
+// system character that access keys answer to.
+void TypeLetter(char letter, TControl* target, unsigned modifiers)
 {
     const auto vk = static_cast<UINT>(VkKeyScanW(static_cast<wchar_t>(letter)) & 0xFF);
-    Deliver({KeyTarget(target), WM_CHAR, static_cast<WPARAM>(letter), KeyData(vk, false, false), 0, {}});
+    const bool alt = modifiers & AltKey;
+    const HeldModifiers held(modifiers);
+    const UINT message = alt ? WM_SYSCHAR : WM_CHAR;
+    Deliver({KeyTarget(target), message, static_cast<WPARAM>(letter), KeyData(vk, alt, false), 0, {}});
 }
 
 TControl* FocusedControl() { return ControlOfWindow(GetFocus()); }
@@ -307,9 +345,12 @@ std::string Hint(const TControl& control)
 
 bool TakesFocus(const TControl& control) { return GetWindowLongW(WindowOf(control), GWL_STYLE) & WS_TABSTOP; }
 
-bool IsDefaultButton(const TButton& button)
+bool IsDefaultButton(const TButtonControl& button)
 {
-    return (GetWindowLongW(WindowOf(button), GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+    wchar_t name[16];
+    const HWND hwnd = WindowOf(button);
+    return GetClassNameW(hwnd, name, 16) && lstrcmpiW(name, L"Button") == 0 &&
+           (GetWindowLongW(hwnd, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
 }
 
 bool IsFixedSize(const TForm& form) { return !(GetWindowLongW(WindowOf(form), GWL_STYLE) & WS_THICKFRAME); }
@@ -324,6 +365,18 @@ int EntryHeight(const TDirectoryListBox& list)
     RECT r{};
     SendMessageW(WindowOf(list), LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
     return r.bottom - r.top;
+}
+
+bool IsEntryEmphasised(const TDirectoryListBox& list, int row) { return EntryDrawnBold(list, row); }
+
+bool ShowsItsEnd(const TMemo& memo)
+{
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    if (!GetScrollInfo(WindowOf(memo), SB_VERT, &info))
+        return true;  // no scroll bar: everything shows
+    return info.nPos + static_cast<int>(info.nPage) > info.nMax;
 }
 
 }  // namespace ferrix::test

@@ -1,11 +1,12 @@
 // The standard controls on Qt: each control of a layout becomes the Qt widget of its kind.
 #include <QAbstractButton>
 #include <QCheckBox>
-#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QSizeGrip>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -53,6 +54,37 @@ QSize FitPlainText(const QLabel* label, const QString& text)
     const QRect bounds = label->fontMetrics().boundingRect(0, 0, 2000 - extra.width(), 2000, flags, text);
     return (bounds.size() + extra).expandedTo(label->minimumSize());
 }
+
+// A group box drawn as a classic one: an etched frame from the middle of the
+// caption's line down to the box's edges, the caption set into its top edge.
+class GroupBoxWidget : public QGroupBox {
+public:
+    GroupBoxWidget(const QString& caption, QWidget* parent) : QGroupBox(caption, parent) {}
+
+    // The room inside the frame and below the caption, where aligned children go.
+    QRect Inside() const { return rect().adjusted(2, CaptionHeight() + 2, -2, -2); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const int top = CaptionHeight() / 2;
+        const int height = this->height() - 1 - top;
+        painter.setPen(palette().color(QPalette::Light));
+        painter.drawRect(1, top, width() - 2, height);
+        painter.setPen(palette().color(QPalette::Dark));
+        painter.drawRect(0, top - 1, width() - 2, height);
+        if (title().isEmpty())
+            return;
+        const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic;
+        const QRect caption = fontMetrics().boundingRect(QRect(8, 0, width() - 16, CaptionHeight()), flags, title());
+        painter.fillRect(caption, palette().color(backgroundRole()));
+        style()->drawItemText(&painter, caption, flags, palette(), isEnabled(), title(), QPalette::WindowText);
+    }
+
+private:
+    int CaptionHeight() const { return fontMetrics().height(); }
+};
 
 template <class Widget>
 Widget* As(const TComponent& component)
@@ -120,6 +152,8 @@ QWidget* CreateEdit(const ControlSpec& spec, QWidget* parent)
 QWidget* CreateLabel(const ControlSpec& spec, QWidget* parent)
 {
     auto* label = new QLabel(parent);
+    if (spec.options & LiveText)
+        label->setProperty(kLiveTextProperty, true);
     label->setGeometry(spec.bounds.left, spec.bounds.top, spec.bounds.width, spec.bounds.height);
     SetLabelText(label, ToQString(spec.caption), spec.options & AutoSize);
     return label;
@@ -130,15 +164,14 @@ QWidget* CreateStatusBar(const TComponent& component, QWidget* parent)
 {
     auto* bar = new QStatusBar(parent);
     bar->setSizeGripEnabled(component.Form().Layout().border == BorderStyle::Sizeable);
+    if (auto* grip = bar->findChild<QSizeGrip*>())
+        grip->setAccessibleName(QStringLiteral("Size grip"));
     return bar;
 }
 
-QWidget* CreatePanel(QWidget* parent)
-{
-    auto* panel = new QFrame(parent);
-    panel->setFrameShape(QFrame::NoFrame);
-    return panel;
-}
+// A panel without a bevel only holds controls: a plain widget, which a screen
+// reader passes over as a mere filler.
+QWidget* CreatePanel(QWidget* parent) { return new QWidget(parent); }
 
 QObject* CreateTimer(TTimer& timer, const ControlSpec& spec, NativeComponent& native, QWidget* parent)
 {
@@ -159,7 +192,7 @@ QWidget* CreateWidget(TComponent& component, const ControlSpec& spec, NativeComp
     case ControlKind::SpeedButton:
         return CreateSpeedButton(static_cast<TButtonControl&>(component), spec, native, parent);
     case ControlKind::CheckBox: return CreateCheckBox(static_cast<TButtonControl&>(component), spec, native, parent);
-    case ControlKind::GroupBox: return new QGroupBox(ToQString(spec.caption), parent);
+    case ControlKind::GroupBox: return new GroupBoxWidget(ToQString(spec.caption), parent);
     case ControlKind::Panel: return CreatePanel(parent);
     case ControlKind::StatusBar: return CreateStatusBar(component, parent);
     case ControlKind::Memo: return CreateMemoWidget(static_cast<TMemo&>(component), parent);
@@ -180,7 +213,9 @@ void SetLabelText(QLabel* label, const QString& text, bool autoSize)
     if (!autoSize)
         return;
     label->ensurePolished();
-    if (IsPlainLine(label, text))
+    if (text.isEmpty())
+        label->resize(0, FitPlainText(label, QStringLiteral("0")).height());  // no text, no width
+    else if (IsPlainLine(label, text))
         label->resize(FitPlainText(label, text));
     else
         label->adjustSize();
@@ -216,6 +251,8 @@ NativePtr<NativeComponent> CreateNativeComponent(TComponent& component, const Co
         widget->setToolTip(ToQString(spec.hint));
     if (*spec.accessibleName)
         widget->setAccessibleName(ToQString(spec.accessibleName));
+    if (*spec.accessibleDescription)
+        widget->setAccessibleDescription(ToQString(spec.accessibleDescription));
     return native;
 }
 
@@ -234,13 +271,12 @@ void TControl::SetBounds(const Rect& bounds)
     WidgetOf(*this)->setGeometry(bounds.left, bounds.top, bounds.width, bounds.height);
 }
 
-// A group box's children fill what its frame and title leave, less a small margin.
+// A group box's children fill what its frame and caption leave.
 Rect TControl::ClientRect() const
 {
     const QWidget* widget = WidgetOf(*this);
-    QRect r = widget->contentsRect();
-    if (qobject_cast<const QGroupBox*>(widget))
-        r.adjust(2, 2, -2, -2);
+    const auto* box = dynamic_cast<const GroupBoxWidget*>(widget);
+    const QRect r = box ? box->Inside() : widget->contentsRect();
     return {r.x(), r.y(), r.width(), r.height()};
 }
 

@@ -14,13 +14,15 @@ namespace ferrix {
 
 namespace {
 
-// Length of the valid UTF-8 sequence at the start of `s`, or 0 if there is none.
-std::size_t Utf8SequenceLength(std::string_view s)
+// Length of the valid UTF-8 sequence at the start of `s`, or 0 if there is none;
+// `code` receives the character it encodes.
+std::size_t Utf8SequenceLength(std::string_view s, unsigned& code)
 {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
     const unsigned char lead = byte(0);
     std::size_t length;
     unsigned min;
+    code = lead;
     if (lead < 0x80)
         return 1;
     if (lead >= 0xC2 && lead <= 0xDF)
@@ -33,7 +35,7 @@ std::size_t Utf8SequenceLength(std::string_view s)
         return 0;
     if (s.size() < length)
         return 0;
-    unsigned code = lead & (0x7F >> length);
+    code = lead & (0x7F >> length);
     for (std::size_t i = 1; i < length; ++i) {
         if ((byte(i) & 0xC0) != 0x80)
             return 0;
@@ -44,14 +46,25 @@ std::size_t Utf8SequenceLength(std::string_view s)
     return length;
 }
 
+constexpr char kHex[] = "0123456789ABCDEF";
+
 void AppendHexEscape(std::string& out, unsigned char c)
 {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     out += "\\x";
     out += kHex[c >> 4];
     out += kHex[c & 0xF];
 }
 
+// Characters beyond ASCII that end a line where text is shown: the C1 controls
+// (NEL among them) and the line and paragraph separators.
+bool BreaksALine(unsigned code) { return (code >= 0x80 && code <= 0x9F) || code == 0x2028 || code == 0x2029; }
+
+void AppendCodeEscape(std::string& out, unsigned code)
+{
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        out += kHex[(code >> shift) & 0xF];
+}
 
 // Whether `text` has nothing to escape: every byte printable ASCII, or from 0x80 up
 // where the system's text is not UTF-8. Eight bytes at a time: a copy run asks it
@@ -88,8 +101,11 @@ void AppendEscaped(std::string& out, std::string_view text)
     }
     while (!text.empty()) {
         const unsigned char c = static_cast<unsigned char>(text[0]);
-        const std::size_t length = utf8 ? Utf8SequenceLength(text) : 1;
-        if (length > 1) {
+        unsigned code = c;
+        const std::size_t length = utf8 ? Utf8SequenceLength(text, code) : 1;
+        if (length > 1 && BreaksALine(code)) {
+            AppendCodeEscape(out, code);
+        } else if (length > 1) {
             out.append(text.substr(0, length));
         } else if (length == 1 && c >= 0x20 && c != 0x7F) {
             out += static_cast<char>(c);

@@ -10,8 +10,10 @@ namespace ferrix {
 inline constexpr std::string_view kLogFileName = "Ferrix-log.txt";
 
 // `text` with every control character (bytes below 0x20, and 0x7F) and, where the
-// system's text is UTF-8, every byte that is not part of valid UTF-8 written as an
-// escape (\n, \r, \t, \xHH), so that a file name can neither split nor forge a log record.
+// system's text is UTF-8, every byte that is not part of valid UTF-8 and every other
+// character that ends a line (the C1 controls, U+2028, U+2029) written as an escape
+// (\n, \r, \t, \xHH, \uHHHH), so that a file name can neither split nor forge a log
+// record, in the file or in the window.
 std::string EscapeControlChars(std::string_view text);
 
 // The log line for `text` logged at `moment`: local date, " ", local time, " ",

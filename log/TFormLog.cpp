@@ -11,7 +11,7 @@ constexpr ControlSpec kControls[] = {
     {.kind = ControlKind::Memo,
      .name = "Memo1",
      .bounds = {0, 0, 445, 316},
-     .options = ReadOnly | WordWrap | ScrollBars,
+     .options = ReadOnly | WordWrap | ScrollBars | ShowLastLine,
      .align = Align::Client,
      .accessibleName = "Log"},
 };

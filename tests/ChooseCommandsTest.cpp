@@ -133,5 +133,113 @@ TEST_F(ChooseCommands, WholeCopyIsDrivenFromTheWindowAlone)
     EXPECT_EQ(test::CompareTrees(source, target), "");
 }
 
+// F4 and Alt+Down in a directory field click its Choose button, as they open a
+// combo box's list.
+TEST_F(ChooseCommands, F4AndAltDownInAFieldOpenItsChooser)
+{
+    MakeDirs(tmp / "source");
+    MakeDirs(tmp / "target");
+    Source().field->SetText(tmp / "source");
+    Target().field->SetText(tmp / "target");
+    for (const Command& command : {Source(), Target()}) {
+        for (const auto& [key, modifiers] : {std::pair{test::Key::F4, test::NoModifiers},
+                                             std::pair{test::Key::Down, test::AltKey}}) {
+            std::string initialDir;
+            ModalDismisser dismisser(ActInChooser(
+                {[&](TFormDirChoose& chooser) { initialDir = chooser.InitialDir; }, End(Ending::PressEscape)}));
+            command.field->SetFocus();
+            test::PressKey(key, command.field, modifiers);
+            EXPECT_EQ(initialDir, command.field->Text()) << "the chooser of " << command.field->Name();
+        }
+    }
+
+    // Not elsewhere, not for other keys, and not while the button is disabled (a copy run).
+    TFormMain& main = forms.Main();
+    ModalDismisser dismisser;
+    main.CheckBox1->SetFocus();
+    test::PressKey(test::Key::F4, main.CheckBox1);
+    main.Edit1->SetFocus();
+    test::PressKey(test::Key::Down, main.Edit1);
+    test::PressKey(test::Key::F4, main.Edit1, test::ShiftKey);
+    main.SpeedButton1->SetEnabled(false);
+    test::PressKey(test::Key::F4, main.Edit1);
+    test::PressKey(test::Key::Down, main.Edit1, test::AltKey);
+    EXPECT_TRUE(dismisser.seen.empty());
+}
+
+// Moves the list's selection to the entry for `path` with the arrow keys, then opens it with Enter.
+ChooserStep OpenWithKeys(const std::string& path)
+{
+    return [path](TFormDirChoose& chooser) {
+        TDirectoryListBox& list = *chooser.DirectoryListBox1;
+        const std::vector<std::string> paths = test::EntryPaths(list);
+        const auto found = std::find(paths.begin(), paths.end(), path);
+        ASSERT_NE(found, paths.end()) << path;
+        const int row = static_cast<int>(found - paths.begin());
+        ASSERT_EQ(test::FocusedControl(), &list);
+        while (list.SelectedRow() != row) {
+            const int before = list.SelectedRow();
+            test::PressKey(before < row ? test::Key::Down : test::Key::Up);
+            ASSERT_NE(list.SelectedRow(), before) << "the arrow keys are stuck at " << list.EntryAt(before).path;
+        }
+        test::PressKey(test::Key::Return);
+        EXPECT_EQ(list.Directory(), path);
+    };
+}
+
+// Tab from the drive selector to the list (past "&Ok" and "&Cancel").
+void TabToTheList(TFormDirChoose& chooser)
+{
+    for (int i = 0; i < 3; ++i)
+        test::PressKey(test::Key::Tab);
+    EXPECT_EQ(test::FocusedControl(), chooser.DirectoryListBox1);
+}
+
+void PressAltO(TFormDirChoose&) { test::TypeLetter('o', nullptr, test::AltKey); }
+
+// A whole copy made with the keyboard alone: F4 in each field, the chooser's Tab,
+// arrow keys, Enter and Alt+O, Tab to "Copy source to target" and Space on it, and
+// Alt+F4 on the log window at the end.
+TEST_F(ChooseCommands, WholeCopyIsMadeWithTheKeyboardAlone)
+{
+    const std::string source = tmp / "source";
+    const std::string target = tmp / "target";
+    test::WriteFile(test::Join(source, "a.txt"), "alpha");
+    test::WriteFile(test::Join(source, "sub/b.txt"), "beta");
+    MakeDirs(target);
+    const std::string parent = ExtractFileDir(tmp.Path());
+    ASSERT_EQ(forms.Main().ProgramDir.rfind(IncludeTrailingSeparator(parent), 0), 0u)
+        << "both temporary directories share a parent";
+    TFormMain& main = forms.Main();
+    ASSERT_TRUE(test::WaitActive(main));
+    ASSERT_EQ(test::FocusedControl(), main.Edit1);
+
+    for (const auto& [field, chosen] : {std::pair{main.Edit1, source}, std::pair{main.Edit2, target}}) {
+        ModalDismisser dismisser(ActInChooser({TabToTheList, OpenWithKeys(parent), OpenWithKeys(tmp.Path()),
+                                               OpenWithKeys(chosen), PressAltO}));
+        if (field == main.Edit2)
+            test::PressKey(test::Key::Tab);
+        ASSERT_EQ(test::FocusedControl(), field);
+        test::PressKey(test::Key::F4);
+        EXPECT_EQ(field->Text(), chosen);
+        ASSERT_TRUE(test::WaitActive(main)) << "the window manager's part: the owner is active again";
+    }
+
+    for (int i = 0; i < 5; ++i)  // past the four check boxes
+        test::PressKey(test::Key::Tab);
+    ASSERT_EQ(test::FocusedControl(), main.Button1);
+    ModalDismisser dismisser([](const test::ModalView& modal) {
+        if (!dynamic_cast<TFormLog*>(modal.form))
+            return false;
+        test::PressKey(test::Key::F4, nullptr, test::AltKey);
+        return true;
+    });
+    test::PressKey(test::Key::Space);
+    ASSERT_EQ(dismisser.seen.size(), 1u);
+    EXPECT_EQ(dismisser.seen[0].className, "TFormLog");
+    EXPECT_FALSE(forms.Log().Visible()) << "Alt+F4 closed the log window";
+    EXPECT_EQ(test::CompareTrees(source, target), "");
+}
+
 }  // namespace
 }  // namespace ferrix

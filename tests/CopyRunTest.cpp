@@ -2,6 +2,7 @@
 
 #include "FormTesting.h"
 #include "app/Settings.h"
+#include "copy/FileList.h"
 #include "ui/Shell.h"
 
 namespace ferrix {
@@ -181,6 +182,86 @@ TEST_F(CopyRun, ShowsProgressEveryTenFilesAndDisablesItsInputs)
     EXPECT_TRUE(main.CheckBox4->Enabled());
     EXPECT_TRUE(waitCursorWhileCopying);
     EXPECT_EQ(main.GetCursor(), Cursor::Default) << "the wait cursor is gone";
+}
+
+// Where a run lets messages through (before the listing, and after each handled file
+// whose index is a multiple of ten), the label shows index + 1 of the total; a
+// skipped file is no such point, whatever its index.
+TEST_F(CopyRun, ProgressIsShownAtEveryPointWhereMessagesAreHandled)
+{
+    constexpr std::size_t kFiles = 25;
+    for (std::size_t i = 0; i < kFiles; ++i)
+        WriteFile(source + "/f" + std::to_string(i), "x");
+    TFormMain& main = forms.Main();
+    main.Timer1->SetEnabled(false);  // its notice would hide the run's status
+    FileList listed;  // the file system's order, which the run follows
+    main.ListFiles(listed, source, "*.*", true);
+    ASSERT_EQ(listed.Count(), kFiles);
+    const auto targetFile = [&](const std::string& dir, std::size_t index) {
+        return dir + std::string(listed[index]).substr(source.size());
+    };
+
+    struct Case {
+        const char* what;
+        bool skipExisting;
+        std::vector<std::size_t> present;  // indexes whose target exists beforehand
+        bool failFirst;                    // a directory stands where the file at index 0 goes
+        Lines progress;
+    };
+    std::vector<std::size_t> all(kFiles);
+    for (std::size_t i = 0; i < kFiles; ++i)
+        all[i] = i;
+    const Case cases[] = {
+        {"all copied", false, {}, false, {"", "Progress: 1 / 25", "Progress: 11 / 25", "Progress: 21 / 25"}},
+        {"the first fails", false, {}, true, {"", "Progress: 1 / 25", "Progress: 11 / 25", "Progress: 21 / 25"}},
+        {"index 10 skipped", true, {10}, false, {"", "Progress: 1 / 25", "Progress: 21 / 25"}},
+        {"all skipped", true, all, false, {""}},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        const std::string into = tmp / ("target" + std::to_string(run++));
+        test::MakeDirs(into);
+        for (std::size_t index : c.present)
+            WriteFile(targetFile(into, index), "old");
+        if (c.failFirst)
+            test::MakeDirs(targetFile(into, 0));
+        main.CheckBox1->SetChecked(c.skipExisting);
+        forms.SetFields(source, into);
+
+        Lines progress;  // the label at each point, once per point
+        const test::Poller watcher(0, [&] {
+            const std::string status = main.StatusBar1->SimpleText();
+            if ((status == "Reading source files ..." || status == "Please wait ...") && !test::ActiveModal() &&
+                (progress.empty() || progress.back() != main.Label3->Caption()))
+                progress.push_back(main.Label3->Caption());
+        });
+        forms.ClickCopy();
+        EXPECT_EQ(progress, c.progress) << c.what;
+    }
+}
+
+// The log window opens scrolled down to the end of its last line, however many lines
+// earlier runs left: a first run of one line, then one of sixty-one long lines.
+TEST_F(CopyRun, TheLogWindowOpensOnItsNewestLines)
+{
+    test::MakeDirs(source);
+    test::MakeDirs(target);
+    forms.SetFields(source, target);
+    forms.Main().CheckBox1->SetChecked(true);  // a line for each file present
+    for (const int files : {0, 60}) {
+        for (int i = 0; i < files; ++i) {
+            const std::string name = "/" + std::string(90, 'n') + std::to_string(i);  // wraps in the window
+            WriteFile(source + name, "x");
+            WriteFile(target + name, "old");
+        }
+        bool showsEnd = false;
+        forms.ClickCopy([&](const test::ModalView& modal) {
+            if (auto* log = dynamic_cast<TFormLog*>(modal.form))
+                showsEnd = test::ShowsItsEnd(*log->Memo1);
+            return false;
+        });
+        EXPECT_TRUE(showsEnd) << "after a run over " << files << " files";
+    }
 }
 
 TEST_F(CopyRun, ListsSourceBeforeCopyingSoATargetInsideIsNotCopiedTwice)

@@ -1,5 +1,7 @@
 // The chooser on every system; DirChooseTest_posix.cpp and DirChooseTest_win.cpp hold
 // what depends on how the system names drives and directories.
+#include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include "ChooserTesting.h"
@@ -12,6 +14,7 @@ namespace {
 
 using test::ActInChooser;
 using test::ChooserStep;
+using test::EntryPaths;
 using test::End;
 using test::Ending;
 using test::MakeDirs;
@@ -98,6 +101,44 @@ TEST(DirChoose, RepaintsNeverRepeatTheSetUp)
     showing = ShowChooser(tmp / "dir", {selectThenOpen, repaint, repaint, End(Ending::ClickOk)});
     EXPECT_TRUE(showing.boxes.empty());
     EXPECT_EQ(showing.selected, tmp / "dir/sub");
+}
+
+// While the chooser is open, a directory made in the current one shows up and a
+// removed one goes away, the user's selection staying where it was; when the current
+// directory itself goes, its parent becomes current, and the chosen directory with it.
+TEST(DirChoose, ListFollowsDirectoriesMadeAndRemovedWhileItIsOpen)
+{
+    TempDir tmp;
+    const std::string dir = tmp / "dir";
+    MakeDirs(tmp / "dir/old");
+    MakeDirs(tmp / "dir/stays");
+    const auto shows = [](TDirectoryListBox& list, const std::string& path) {
+        const std::vector<std::string> paths = EntryPaths(list);
+        return std::find(paths.begin(), paths.end(), path) != paths.end();
+    };
+    const ChooserStep madeAndRemoved = [&](TFormDirChoose& chooser) {
+        TDirectoryListBox& list = *chooser.DirectoryListBox1;
+        OpenEntry(list, tmp / "dir/stays", OpenBy::Enter);  // in, and back out: the watch follows
+        OpenEntry(list, dir, OpenBy::Enter);
+        for (int row = 0; row < list.EntryCount(); ++row)
+            if (list.EntryAt(row).path == tmp / "dir/stays")
+                test::SelectEntry(list, row);
+        MakeDirs(tmp / "dir/new");
+        EXPECT_TRUE(test::PumpUntil([&] { return shows(list, tmp / "dir/new"); })) << "made";
+        std::filesystem::remove(tmp / "dir/old");
+        EXPECT_TRUE(test::PumpUntil([&] { return !shows(list, tmp / "dir/old"); })) << "removed";
+        EXPECT_EQ(list.EntryAt(list.SelectedRow()).path, tmp / "dir/stays") << "the selection stays";
+        EXPECT_EQ(list.Directory(), dir);
+    };
+    const ChooserStep currentRemoved = [&](TFormDirChoose& chooser) {
+        std::filesystem::remove_all(dir);
+        EXPECT_TRUE(test::PumpUntil([&] { return chooser.DirectoryListBox1->Directory() == tmp.Path(); }));
+        EXPECT_EQ(chooser.SelectedDir, tmp.Path());
+        EXPECT_FALSE(shows(*chooser.DirectoryListBox1, dir));
+    };
+    const Showing showing = ShowChooser(dir, {madeAndRemoved, currentRemoved, End(Ending::ClickOk)});
+    EXPECT_TRUE(showing.boxes.empty());
+    EXPECT_EQ(showing.selected, tmp.Path());
 }
 
 TEST(DirChoose, OkAndEnterGiveOkCancelEscapeAndCloseBoxGiveCancel)

@@ -1,5 +1,7 @@
 // The chooser on POSIX: drives are mount points, links lead anywhere, and a
 // directory can be closed to this process.
+#include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/fsuid.h>
 #include <unistd.h>
@@ -46,7 +48,7 @@ TEST(DirChoose, ListShowsAncestorsThenSortedSubdirectoriesAndReportsChanges)
 {
     TempDir tmp;
     const std::string tree = tmp / "tree";
-    for (const char* sub : {"b", "A", "c", ".hidden", "c/deeper"})
+    for (const char* sub : {"b", "A", "c", ".hidden", "c/deeper", "a10", "a9"})
         MakeDirs(tree + "/" + sub);
     test::WriteFile(tree + "/file.txt", "not a directory");
     ASSERT_EQ(symlink((tree + "/A").c_str(), (tree + "/link").c_str()), 0);
@@ -69,11 +71,15 @@ TEST(DirChoose, ListShowsAncestorsThenSortedSubdirectoriesAndReportsChanges)
         expected.push_back(tree.substr(0, slash));
     expected.push_back(tree);
     const int current = static_cast<int>(expected.size()) - 1;
-    for (const char* sub : {".hidden", "A", "b", "c", "link"})
+    for (const char* sub : {".hidden", "A", "a9", "a10", "b", "c", "link"})  // numbers by value, case aside
         expected.push_back(tree + "/" + sub);
     EXPECT_EQ(EntryPaths(list), expected);
     EXPECT_EQ(list.CurrentDirectoryRow(), current);
     EXPECT_EQ(list.SelectedRow(), current);
+    for (int row = 0; row < list.EntryCount(); ++row)
+        EXPECT_EQ(test::IsEntryEmphasised(list, row), row == current) << "only the current directory stands out";
+    test::SelectEntry(list, 0);
+    EXPECT_TRUE(test::IsEntryEmphasised(list, current)) << "also when another entry is selected";
     EXPECT_EQ(list.EntryAt(current).text, "tree");
     EXPECT_EQ(list.EntryAt(current).level, current);
     EXPECT_EQ(list.EntryAt(current + 1).level, current + 1);
@@ -161,6 +167,33 @@ TEST(DirChoose, UnreadableDirectoryIsReportedWithItsReason)
     EXPECT_EQ(showing.selected, open);
 }
 
+
+// A current directory removed and made again under its name (a restore, a checkout)
+// is read and watched anew: the list shows what the new one holds and follows it. (On
+// Windows the watch keeps a removed directory until it lets go of it.)
+TEST(DirChoose, ACurrentDirectoryMadeAgainIsWatchedAnew)
+{
+    TempDir tmp;
+    const std::string dir = tmp / "dir";
+    MakeDirs(dir + "/old");
+    const auto shows = [](TDirectoryListBox& list, const std::string& path) {
+        const std::vector<std::string> paths = EntryPaths(list);
+        return std::find(paths.begin(), paths.end(), path) != paths.end();
+    };
+    const ChooserStep replaced = [&](TFormDirChoose& chooser) {
+        TDirectoryListBox& list = *chooser.DirectoryListBox1;
+        ASSERT_TRUE(shows(list, dir + "/old"));
+        std::filesystem::remove_all(dir);
+        MakeDirs(dir);
+        EXPECT_TRUE(test::PumpUntil([&] { return !shows(list, dir + "/old"); }));
+        MakeDirs(dir + "/later");
+        EXPECT_TRUE(test::PumpUntil([&] { return shows(list, dir + "/later"); })) << "the new one is watched";
+        EXPECT_EQ(list.Directory(), dir);
+    };
+    const Showing showing = ShowChooser(dir, {replaced, End(Ending::ClickOk)});
+    EXPECT_TRUE(showing.boxes.empty());
+    EXPECT_EQ(showing.selected, dir);
+}
 
 TEST(DirChoose, PickedDriveTakesTheListToTheDirectoryLastShownThere)
 {

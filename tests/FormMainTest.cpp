@@ -75,6 +75,57 @@ TEST(FormMain, FocusStartsOnTheSourceFieldAndFollowsTheTabOrder)
     }
 }
 
+// The main window is a plain window: no button is its default, and Enter in a
+// directory field or on a check box does nothing. Only a push button that has the
+// focus takes Enter, as it takes Space.
+TEST(FormMain, EnterStartsNoRunExceptOnTheFocusedCopyButton)
+{
+    test::TempDir tmp;
+    test::WriteFile(tmp / "source/a.txt", "a");
+    test::MakeDirs(tmp / "target");
+    FormsFixture forms;
+    TFormMain& main = forms.Main();
+    forms.SetFields(tmp / "source", tmp / "target");
+    ASSERT_TRUE(test::WaitActive(main));
+    const TButtonControl* const buttons[] = {main.Button1, main.SpeedButton1, main.SpeedButton2, main.SpeedButton3};
+    for (const TButtonControl* button : buttons)
+        EXPECT_FALSE(test::IsDefaultButton(*button)) << button->Name();
+
+    test::ModalDismisser dismisser;
+    for (TControl* control : std::initializer_list<TControl*>{main.Edit1, main.Edit2, main.CheckBox1, main.CheckBox2,
+                                                              main.CheckBox3, main.CheckBox4}) {
+        control->SetFocus();
+        test::PressKey(test::Key::Return, control);
+        EXPECT_TRUE(dismisser.seen.empty()) << "Enter in " << control->Name() << " started a run";
+    }
+    EXPECT_FALSE(test::Exists(tmp / "target/a.txt"));
+    EXPECT_TRUE(main.CheckBox2->Checked()) << "Enter is not Space on a check box";
+
+    main.Button1->SetFocus();
+    EXPECT_FALSE(test::IsDefaultButton(*main.Button1)) << "the focus makes no button the default";
+    test::PressKey(test::Key::Return, main.Button1);
+    ASSERT_EQ(dismisser.seen.size(), 1u);
+    EXPECT_EQ(dismisser.seen[0].className, "TFormLog");
+    EXPECT_TRUE(test::Exists(tmp / "target/a.txt"));
+}
+
+// The progress label fits its text, and no text takes no room.
+TEST(FormMain, TheEmptyProgressLabelHasNoWidth)
+{
+    FormsFixture forms;
+    TLabel& label = *forms.Main().Label3;
+    const Rect empty = label.Bounds();
+    EXPECT_EQ(empty.width, 0);
+    label.SetCaption("Progress: 11 / 25");
+    const Rect shown = label.Bounds();
+    EXPECT_GT(shown.width, 0);
+    EXPECT_EQ(shown.height, empty.height) << "one line, with or without text";
+    EXPECT_EQ(shown.left, empty.left);
+    EXPECT_EQ(shown.top, empty.top);
+    label.SetCaption("");
+    EXPECT_EQ(label.Bounds(), empty);
+}
+
 TEST(FormMain, ProgramDirIsTheDirectoryOfTheProgramFile)
 {
     const TFormMain main(nullptr);

@@ -37,6 +37,24 @@ TEST(LogLine, ControlCharactersAreEscaped)
         EXPECT_EQ(EscapeControlChars(c.text), c.escaped) << c.text;
 }
 
+// A character that ends a line anywhere it is shown is escaped too, so that one
+// record stays one line in the log window.
+TEST(LogLine, LineAndParagraphSeparatorsAreEscaped)
+{
+    struct Case {
+        const char* text;
+        const char* escaped;
+    } const cases[] = {
+        {"a\xe2\x80\xa8" "b", "a\\u2028b"},  // line separator
+        {"a\xe2\x80\xa9" "b", "a\\u2029b"},  // paragraph separator
+        {"a\xc2\x85" "b", "a\\u0085b"},       // next line, a C1 control
+        {"a\xc2\x9f\xc2\xa0" "b", "a\\u009F\xc2\xa0" "b"},  // the last C1 control; a no-break space stays
+        {"\xe2\x80\xa7\xe2\x80\xaa", "\xe2\x80\xa7\xe2\x80\xaa"},  // the neighbours stay
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EscapeControlChars(c.text), c.escaped) << c.text;
+}
+
 TEST(LogLine, RecordsAreAppendedWithCrLf)
 {
     TempDir tmp;

@@ -12,7 +12,7 @@ namespace {
 
 using test::TempDir;
 
-// The C locale and UTC, so that a fixed moment gives a fixed line.
+// The C locale and UTC, so that a fixed moment gives a fixed line; both again afterwards.
 class LogLinePosix : public testing::Test {
 protected:
     void SetUp() override
@@ -21,6 +21,7 @@ protected:
         tzset();
         std::setlocale(LC_ALL, "C");
     }
+    void TearDown() override { SetUp(); }
 };
 
 TEST_F(LogLinePosix, StampsTheTextWithLocalDateAndTime)
@@ -54,6 +55,21 @@ TEST_F(LogLinePosix, BytesThatAreNotUtf8AreEscaped)
     };
     for (const Case& c : cases)
         EXPECT_EQ(EscapeControlChars(c.text), c.escaped) << c.text;
+}
+
+// The stamp is local time in the user's formats: a zone east of UTC (given as a
+// POSIX rule, which needs no time-zone data), in the C locale and in German.
+TEST_F(LogLinePosix, StampsWithTheUsersZoneAndFormats)
+{
+    setenv("TZ", "FER-5:30", 1);
+    tzset();
+    const std::time_t moment = 1265205909;  // 3 February 2010, 14:05:09 UTC, 19:35:09 there
+    EXPECT_EQ(MakeLogLine(moment, "x"), "02/03/10 19:35:09 x");
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "the locale de_DE.UTF-8 is missing: the test set-up generates it with localedef";
+    EXPECT_EQ(MakeLogLine(moment, "x"), "03.02.2010 19:35:09 x");
+    EXPECT_EQ(MakeLogLine(1265238000, "x"), "04.02.2010 04:30:00 x") << "the next day there, still the 3rd in UTC";
+    std::setlocale(LC_ALL, "C");
 }
 
 TEST_F(LogLinePosix, LogFileSitsBesideTheProgram)

@@ -1,10 +1,14 @@
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 #include "FormTesting.h"
 #include "log/LogLine.h"
+#include "system/LocalTime.h"
 #include "system/LogLocation.h"
+#include "ui/Application.h"
 
 namespace ferrix {
 namespace {
@@ -53,13 +57,53 @@ TEST(LogMessage, TheBoxShowsTheWholeLineAfterItIsLogged)
     EXPECT_EQ(dismisser.seen[0].icon, test::BoxIcon::None);
 }
 
+// One call is one line everywhere: a name's line breaks, of any kind, are escaped.
 TEST(LogMessage, ControlCharactersCannotSplitARecord)
 {
     FormsFixture forms;
-    forms.Main().LogMessage("File a\nforged line could not be copied!", false);
-    EXPECT_EQ(forms.LogTexts(), Lines{"File a\\nforged line could not be copied!"});
+    const std::pair<const char*, const char*> cases[] = {
+        {"File a\nforged line could not be copied!", "File a\\nforged line could not be copied!"},
+        {"File a\u2028forged line", "File a\\u2028forged line"},
+        {"File a\u2029forged paragraph", "File a\\u2029forged paragraph"},
+        {"File a\u0085forged line", "File a\\u0085forged line"},
+    };
+    Lines expected;
+    for (const auto& [text, shown] : cases) {
+        forms.Main().LogMessage(text, false);
+        expected.push_back(shown);
+    }
+    EXPECT_EQ(forms.LogTexts(), expected) << "one window line per message";
     const std::string file = ReadFile(forms.LogFile());
-    EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 1);
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 4);
+}
+
+// The message box and the error box show their text as it is: markup in a name is
+// no markup there.
+TEST(LogMessage, BoxesShowTheirTextAsPlainText)
+{
+    FormsFixture forms;
+    ModalDismisser dismisser;
+    forms.Main().LogMessage("Source path not found: /tmp/<b>x</b>&amp;<br>y", true);
+    TApplication::Instance()->ShowException(std::runtime_error("Cannot open <i>dir</i>: No such file"));
+    ASSERT_EQ(dismisser.seen.size(), 2u);
+    EXPECT_EQ(dismisser.seen[0].text, forms.LogLines().back());
+    EXPECT_EQ(test::WithoutStamp(dismisser.seen[0].text), "Source path not found: /tmp/<b>x</b>&amp;<br>y");
+    EXPECT_EQ(dismisser.seen[1].text, "Cannot open <i>dir</i>: No such file");
+}
+
+// The stamp is the time of the call: between the clock's readings before and after it.
+TEST(LogMessage, TheStampIsTheTimeOfTheCall)
+{
+    FormsFixture forms;
+    const std::time_t before = std::time(nullptr);
+    forms.Main().LogMessage("now", false);
+    const std::time_t after = std::time(nullptr);
+    const std::string line = forms.LogLines().back();
+    Lines stamps;
+    for (std::time_t moment = before; moment <= after; ++moment)
+        stamps.push_back(LocalDateTimeText(moment) + " now");
+    EXPECT_TRUE(test::Contains(stamps, line)) << line << " was not logged between " << stamps.front() << " and "
+                                              << stamps.back();
 }
 
 TEST(LogMessage, AnInstalledProgramLogsIntoTheUsersStateDirectory)

@@ -80,8 +80,8 @@ TEST_F(Memo, SelectAllAndCopyPutEveryLineOnTheClipboard)
     for (const std::string& line : lines)
         memo.AddLine(line);
     Show();
-    test::PressShortcut('a', &memo);
-    test::PressShortcut('c', &memo);
+    test::TypeLetter('a', &memo, test::ControlKey);
+    test::TypeLetter('c', &memo, test::ControlKey);
     EXPECT_EQ(test::ClipboardText(), "first\n\nthird \xE2\x82\xAC\nfourth");
 }
 
@@ -101,7 +101,7 @@ TEST_F(Memo, DraggingSelectsFromThePressToTheRelease)
     };
     for (const auto& drag : table) {
         test::DragSelect(memo, drag.fromLine, drag.fromColumn, drag.toLine, drag.toColumn);
-        test::PressShortcut('c', &memo);
+        test::TypeLetter('c', &memo, test::ControlKey);
         EXPECT_EQ(test::ClipboardText(), drag.copied);
     }
 }
@@ -112,17 +112,17 @@ TEST_F(Memo, ShiftAndTheArrowKeysSelectFromTheClickedPlace)
     memo.AddLine("three");
     Show();
     test::ClickAt(memo, 0, 4);
-    test::PressShiftedKey(test::Key::Right, &memo);
-    test::PressShiftedKey(test::Key::Right, &memo);
-    test::PressShortcut('c', &memo);
+    test::PressKey(test::Key::Right, &memo, test::ShiftKey);
+    test::PressKey(test::Key::Right, &memo, test::ShiftKey);
+    test::TypeLetter('c', &memo, test::ControlKey);
     EXPECT_EQ(test::ClipboardText(), "tw");
-    test::PressShiftedKey(test::Key::Down, &memo);
-    test::PressShiftedKey(test::Key::End, &memo);
-    test::PressShortcut('c', &memo);
+    test::PressKey(test::Key::Down, &memo, test::ShiftKey);
+    test::PressKey(test::Key::End, &memo, test::ShiftKey);
+    test::TypeLetter('c', &memo, test::ControlKey);
     EXPECT_EQ(test::ClipboardText(), "two\nthree");
     test::PressKey(test::Key::Home, &memo);  // without Shift: the selection is gone
-    test::PressShiftedKey(test::Key::Left, &memo);
-    test::PressShortcut('c', &memo);
+    test::PressKey(test::Key::Left, &memo, test::ShiftKey);
+    test::TypeLetter('c', &memo, test::ControlKey);
     EXPECT_EQ(test::ClipboardText(), "\n") << "the line break before the line";
 }
 

@@ -7,6 +7,7 @@
 #include "system/DirSearch.h"
 #include "system/Errors.h"
 #include "system/FullPath.h"
+#include "system/NameOrder.h"
 #include "system/PathRules.h"
 #include "ui/Application.h"
 
@@ -17,20 +18,6 @@ namespace {
 std::string CannotOpen(const std::string& dir, const char* reason)
 {
     return "Cannot open directory \"" + dir + "\": " + reason;
-}
-
-// Orders names as a person looks for them: letter case aside, then byte by byte.
-bool NameBefore(const std::string& a, const std::string& b)
-{
-    const auto fold = [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
-    };
-    const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < common; ++i)
-        if (fold(a[i]) != fold(b[i]))
-            return fold(a[i]) < fold(b[i]);
-    return a.size() != b.size() ? a.size() < b.size() : a < b;
 }
 
 // The names of the subdirectories of `dir`, sorted. Throws Error naming the directory
@@ -47,7 +34,8 @@ std::vector<std::string> Subdirectories(const std::string& dir)
             names.emplace_back(entry.name);
     if (const int error = search.Error())
         throw Error(CannotOpen(dir, std::strerror(error)));
-    std::sort(names.begin(), names.end(), NameBefore);
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return CompareNames(a, b) < 0; });
     return names;
 }
 
@@ -85,15 +73,18 @@ TDirectoryListBox::TDirectoryListBox(TForm& form, const ControlSpec& spec, TCont
     }
 }
 
-void TDirectoryListBox::Created() { ShowEntries(); }
+void TDirectoryListBox::Created() { ShowEntries(currentRow_); }
 
 void TDirectoryListBox::SetDirectory(const std::string& path)
 {
     const std::string dir = FullDirectoryName(path);
+    DirectoryWatch watch;  // before the reading, so that no change falls between the two
+    (void)watch.Watch(dir);  // unwatched, the list is only not refreshed by itself
     std::vector<std::string> subdirectories = Subdirectories(dir);
     const bool changed = dir != directory_;
     directory_ = dir;
     subdirectories_ = std::move(subdirectories);
+    watch_ = std::move(watch);
     drive_ = DriveRootOf(drives_, dir);
     lastShown_[drive_] = dir;
     Fill();
@@ -131,7 +122,7 @@ void TDirectoryListBox::SetDrive(const std::string& root)
 
 // The entries: the drive's root, the directories down to the current one, then its
 // subdirectories; the current directory's entry is the current row.
-void TDirectoryListBox::Fill()
+void TDirectoryListBox::Fill(const std::string& selectedPath)
 {
     entries_.clear();
     entries_.push_back({drive_, drive_, 0, true});
@@ -143,8 +134,12 @@ void TDirectoryListBox::Fill()
     const std::string prefix = IncludeTrailingSeparator(directory_);
     for (const std::string& name : subdirectories_)
         entries_.push_back({prefix + name, name, currentRow_ + 1, false});
+    int selected = currentRow_;
+    for (int row = 0; row < EntryCount(); ++row)
+        if (!selectedPath.empty() && EntryAt(row).path == selectedPath)
+            selected = row;
     if (HasNative())
-        ShowEntries();
+        ShowEntries(selected);
 }
 
 void TDirectoryListBox::OpenEntry(int row)
@@ -153,6 +148,48 @@ void TDirectoryListBox::OpenEntry(int row)
         SetDirectory(EntryAt(row).path);
     } catch (const std::exception& error) {
         TApplication::Instance()->ShowException(error);
+    }
+}
+
+// Reads the current directory again when its watch says it changed, and watches it
+// anew (it may be another directory of the same name by now). The entries are shown
+// again only when its subdirectories are not the same.
+void TDirectoryListBox::CheckForChanges()
+{
+    if (!watch_.Changed())
+        return;
+    (void)watch_.Watch(directory_);  // unwatched, the list is only not refreshed by itself
+    std::vector<std::string> subdirectories;
+    try {
+        subdirectories = Subdirectories(directory_);
+    } catch (const Error&) {
+        LeaveVanishedDirectory();
+        return;
+    }
+    if (subdirectories == subdirectories_)
+        return;
+    const int selected = SelectedRow();
+    const std::string selectedPath = selected >= 0 && selected < EntryCount() ? EntryAt(selected).path : "";
+    subdirectories_ = std::move(subdirectories);
+    Fill(selectedPath);
+}
+
+// The current directory can no longer be read: the nearest ancestor that can becomes
+// current, so that the list never shows what is not there.
+void TDirectoryListBox::LeaveVanishedDirectory()
+{
+    std::string dir = directory_;
+    while (dir != drive_) {
+        const std::string parent = ExtractFileDir(dir);
+        if (parent == dir)
+            return;
+        dir = parent;
+        try {
+            SetDirectory(dir);
+            return;
+        } catch (const Error&) {
+            // gone as well, or unreadable: one level further up
+        }
     }
 }
 

@@ -1,12 +1,14 @@
 // The directory tree list: the root of its drive, each directory down to the current
-// one, then the current directory's subdirectories, indented as a tree. Opening an
-// entry (a double click, or Enter) makes its directory current.
+// one, then the current directory's subdirectories in the user's order of names, as a
+// tree. Opening an entry (a double click, or Enter) makes its directory current. A
+// subdirectory made or removed in the current directory shows up or goes away.
 #pragma once
 
 #include <map>
 #include <string>
 #include <vector>
 
+#include "system/DirectoryWatch.h"
 #include "system/Drives.h"
 #include "ui/Component.h"
 
@@ -53,13 +55,19 @@ public:
     // The back end: the user opened the entry at `row`. An error goes to the
     // application's error box, and the list stays where it was.
     void OpenEntry(int row);
+    // The back end calls this a few times a second while the list is on screen: when
+    // the current directory changed, the list reads it again, keeping the user's
+    // selection; when it is gone, its nearest readable ancestor becomes current.
+    void CheckForChanges();
 
 protected:
     void Created() override;
 
 private:
-    void Fill();
-    void ShowEntries();  // the back end shows the entries, the current row selected
+    // Builds the entries; selects the entry of `selectedPath`, else the current one.
+    void Fill(const std::string& selectedPath = {});
+    void ShowEntries(int selectedRow);  // the back end shows the entries, `selectedRow` selected
+    void LeaveVanishedDirectory();
 
     std::vector<ferrix::Drive> drives_;
     std::string directory_;
@@ -68,6 +76,7 @@ private:
     std::map<std::string, std::string> lastShown_;  // drive root -> directory
     std::vector<Entry> entries_;
     int currentRow_ = -1;
+    DirectoryWatch watch_;  // on the current directory
 };
 
 }  // namespace ferrix

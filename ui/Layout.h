@@ -36,14 +36,17 @@ enum ControlOption : std::uint32_t {
     ReadOnly = 1u << 1,       // an edit box or memo that the user can select in but not change
     BoldFont = 1u << 2,       // the form's font in bold
     Flat = 1u << 3,           // a speed button framed only while the pointer rests on it
-    DefaultButton = 1u << 4,  // the form's default button: Enter clicks it
-    CancelButton = 1u << 5,   // the form's cancel button: Escape clicks it
+    DefaultButton = 1u << 4,  // a dialog's default button: Enter clicks it
+    CancelButton = 1u << 5,   // a dialog's cancel button: Escape clicks it
     AutoSize = 1u << 6,       // a label that sizes itself to its text
     ButtonFace = 1u << 7,     // background in the button-face colour
     WordWrap = 1u << 8,       // a memo that wraps long lines
     ScrollBars = 1u << 9,     // a memo with both scroll bars
     AnchorRight = 1u << 10,   // keeps its distance to the parent's right edge
     Enabled = 1u << 11,       // a timer that counts from the start
+    LiveText = 1u << 12,      // a label whose changing text a screen reader takes as its value (the
+                              // name stays the layout's accessible name), announced politely where it can be
+    ShowLastLine = 1u << 13,  // a memo that opens scrolled to its last line whenever its window is shown
 };
 
 struct ControlSpec {
@@ -55,11 +58,16 @@ struct ControlSpec {
     std::uint32_t options = NoOptions;
     Align align = Align::None;
     const char* hint = "";               // shown when the pointer rests on the control
-    const char* accessibleName = "";     // what a screen reader calls it, where its caption does not say
-    const char* focusControl = nullptr;  // a label's: the control that it names and that its access key focuses
+    const char* accessibleName = "";         // what a screen reader calls it, where its caption does not say
+    const char* accessibleDescription = "";  // what a screen reader adds after the name: keys, purpose
+    const char* focusControl = nullptr;      // a label's: the control that it names and that its access key focuses
+    const char* dropDownButton = nullptr;    // an edit box's: the button that F4 and Alt+Down in it click
     int interval = 0;                    // a timer's, in milliseconds
 };
 
+// Single and Sizeable forms are plain windows: no default or cancel button, and a
+// screen reader is told a window. A Dialog form is a dialog, with the default and
+// cancel buttons its layout names.
 enum class BorderStyle : std::uint8_t {
     Single,    // a fixed window: system menu and close box only
     Sizeable,  // the platform's default resizable window

@@ -33,16 +33,15 @@ void DoubleClickEntry(TDirectoryListBox& list, int row);
 void SelectEntry(TDirectoryListBox& list, int row);
 
 enum class Key { Tab, Return, Escape, Space, Up, Down, Left, Right, Home, End, PageUp, PageDown, F4 };
+// The keys held down with another: any combination.
+enum Modifiers : unsigned { NoModifiers = 0, ShiftKey = 1u << 0, ControlKey = 1u << 1, AltKey = 1u << 2 };
 // A key pressed on `target`, or on the focused control when null.
-void PressKey(Key key, TControl* target = nullptr, bool alt = false);
-// A key pressed with Shift held down (which extends a text selection).
-void PressShiftedKey(Key key, TControl* target = nullptr);
-// The platform's command key (Ctrl) and a letter: "a" selects all, "c" copies.
-void PressShortcut(char letter, TControl* target = nullptr);
-// The text on the clipboard.
+void PressKey(Key key, TControl* target = nullptr, unsigned modifiers = NoModifiers);
+// A letter typed on `target`, or on the focused control when null; with Ctrl, a
+// shortcut ("a" selects all, "c" copies).
+void TypeLetter(char letter, TControl* target = nullptr, unsigned modifiers = NoModifiers);
+// The text on the clipboard, its line ends as "\n".
 std::string ClipboardText();
-// A letter typed on `target`, or on the focused control when null.
-void TypeLetter(char letter, TControl* target = nullptr);
 // The control that has the keyboard focus; nullptr when no form's control has it.
 TControl* FocusedControl();
 
@@ -68,7 +67,7 @@ enum class BoxIcon { None, Error };
 struct ModalView {
     TForm* form = nullptr;  // nullptr for a message box
     std::string title;
-    std::string text;  // a message box's text
+    std::string text;  // a message box's text, as a person reads it there
     BoxIcon icon = BoxIcon::None;
 };
 std::optional<ModalView> ActiveModal();
@@ -89,15 +88,20 @@ private:
 };
 
 // What a control looks like beyond its text: bold, its hint, whether Tab and clicks
-// give it the focus, whether Enter clicks it.
+// give it the focus, whether it is its window's default button (drawn so, and Enter
+// anywhere in the window clicks it).
 bool IsBold(const TControl& control);
 std::string Hint(const TControl& control);
 bool TakesFocus(const TControl& control);
-bool IsDefaultButton(const TButton& button);
+bool IsDefaultButton(const TButtonControl& button);
 // Whether the user can resize `form`, and whether it has minimise or maximise buttons.
 bool IsFixedSize(const TForm& form);
 bool HasMinMaxButtons(const TForm& form);
 // The height of one entry of `list` on screen.
 int EntryHeight(const TDirectoryListBox& list);
+// Whether the entry at `row` stands out from the others (the current directory's).
+bool IsEntryEmphasised(const TDirectoryListBox& list, int row);
+// Whether the view of `memo` reaches down to the end of its last line.
+bool ShowsItsEnd(const TMemo& memo);
 
 }  // namespace ferrix::test

@@ -2,14 +2,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
-#include <QComboBox>
-#include <QElapsedTimer>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QTimer>
+#include <QTreeWidget>
 #include <stdexcept>
 
 #include "UiDriver.h"
@@ -38,6 +37,28 @@ Qt::Key QtKey(Key key)
     case Key::F4: return Qt::Key_F4;
     }
     return Qt::Key_unknown;
+}
+
+Qt::KeyboardModifiers QtModifiers(unsigned modifiers)
+{
+    Qt::KeyboardModifiers qt;
+    if (modifiers & ShiftKey)
+        qt |= Qt::ShiftModifier;
+    if (modifiers & ControlKey)
+        qt |= Qt::ControlModifier;
+    if (modifiers & AltKey)
+        qt |= Qt::AltModifier;
+    return qt;
+}
+
+QTreeWidget* TreeOf(const TDirectoryListBox& list) { return static_cast<QTreeWidget*>(WidgetOf(list)); }
+
+// The text as `box` shows it: rich text is read as the words it displays.
+QString ShownText(const QMessageBox& box)
+{
+    const bool rich = box.textFormat() == Qt::RichText ||
+                      (box.textFormat() == Qt::AutoText && Qt::mightBeRichText(box.text()));
+    return rich ? QTextDocumentFragment::fromHtml(box.text()).toPlainText() : box.text();
 }
 
 // `target`'s widget; else the focused widget of the window that takes input now.
@@ -74,31 +95,30 @@ void Click(TControl& control) { QTest::mouseClick(WidgetOf(control), Qt::LeftBut
 
 void DoubleClickEntry(TDirectoryListBox& list, int row)
 {
-    auto* widget = static_cast<QListWidget*>(WidgetOf(list));
-    QListWidgetItem* entry = widget->item(row);
-    widget->scrollToItem(entry);
-    QTest::mouseDClick(widget->viewport(), Qt::LeftButton, {}, widget->visualItemRect(entry).center());
+    QTreeWidget* tree = TreeOf(list);
+    QTreeWidgetItem* entry = DirectoryEntryItem(list, row);
+    tree->scrollToItem(entry);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(entry).center());
 }
 
 void SelectEntry(TDirectoryListBox& list, int row)
 {
-    auto* widget = static_cast<QListWidget*>(WidgetOf(list));
-    widget->setFocus();
-    widget->setCurrentRow(row);
+    QTreeWidget* tree = TreeOf(list);
+    tree->setFocus();
+    tree->setCurrentItem(DirectoryEntryItem(list, row));
 }
 
-void PressKey(Key key, TControl* target, bool alt)
+void PressKey(Key key, TControl* target, unsigned modifiers)
 {
-    QTest::keyClick(Target(target), QtKey(key), alt ? Qt::AltModifier : Qt::NoModifier);
+    QTest::keyClick(Target(target), QtKey(key), QtModifiers(modifiers));
 }
 
-void PressShiftedKey(Key key, TControl* target) { QTest::keyClick(Target(target), QtKey(key), Qt::ShiftModifier); }
-
-void PressShortcut(char letter, TControl* target) { QTest::keyClick(Target(target), letter, Qt::ControlModifier); }
+void TypeLetter(char letter, TControl* target, unsigned modifiers)
+{
+    QTest::keyClick(Target(target), letter, QtModifiers(modifiers));
+}
 
 std::string ClipboardText() { return ToUtf8(QGuiApplication::clipboard()->text()); }
-
-void TypeLetter(char letter, TControl* target) { QTest::keyClick(Target(target), letter); }
 
 TControl* FocusedControl()
 {
@@ -170,7 +190,7 @@ std::optional<ModalView> ActiveModal()
     view.title = ToUtf8(modal->windowTitle());
     view.form = FormOfWindow(modal);
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-        view.text = ToUtf8(box->text());
+        view.text = ToUtf8(ShownText(*box));
         view.icon = box->icon() == QMessageBox::Critical ? BoxIcon::Error : BoxIcon::None;
     } else if (!view.form) {
         return std::nullopt;  // a window that is neither a form nor a box of ours
@@ -202,7 +222,12 @@ std::string Hint(const TControl& control) { return ToUtf8(WidgetOf(control)->too
 
 bool TakesFocus(const TControl& control) { return WidgetOf(control)->focusPolicy() != Qt::NoFocus; }
 
-bool IsDefaultButton(const TButton& button) { return static_cast<QPushButton*>(WidgetOf(button))->isDefault(); }
+bool IsDefaultButton(const TButtonControl& button)
+{
+    const auto* push = qobject_cast<const QPushButton*>(WidgetOf(button));
+    return push && push->isDefault();
+}
+
 
 bool IsFixedSize(const TForm& form)
 {
@@ -217,8 +242,15 @@ bool HasMinMaxButtons(const TForm& form)
 
 int EntryHeight(const TDirectoryListBox& list)
 {
-    const auto* widget = static_cast<const QListWidget*>(WidgetOf(list));
-    return widget->visualItemRect(widget->item(0)).height();
+    return TreeOf(list)->visualItemRect(DirectoryEntryItem(list, 0)).height();
+}
+
+bool IsEntryEmphasised(const TDirectoryListBox& list, int row) { return DirectoryEntryItem(list, row)->font(0).bold(); }
+
+bool ShowsItsEnd(const TMemo& memo)
+{
+    const QScrollBar* bar = ViewOf(memo)->verticalScrollBar();
+    return bar->value() == bar->maximum();
 }
 
 }  // namespace ferrix::test

@@ -4,7 +4,9 @@
 // after windows.h, which it needs
 #include <commctrl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <map>
 
 #include "UiDriver.h"
@@ -37,66 +39,34 @@ UINT VirtualKey(Key key)
     return 0;
 }
 
-LPARAM Point(int x, int y) { return MAKELPARAM(x, y); }
-
 bool IsExtendedKey(UINT vk)
 {
     return vk == VK_UP || vk == VK_DOWN || vk == VK_LEFT || vk == VK_RIGHT || vk == VK_HOME || vk == VK_END ||
            vk == VK_PRIOR || vk == VK_NEXT;
 }
 
-// Holds the key `vk` (Shift, Ctrl) down in this thread's keyboard state while it lives,
-// as the controls read it with GetKeyState.
-class HeldKey {
+// While it lives, the thread's keyboard state has Shift, Control and Alt down as
+// `modifiers` says, for whoever asks GetKeyState.
+class HeldModifiers {
 public:
-    explicit HeldKey(UINT vk)
+    explicit HeldModifiers(unsigned modifiers)
     {
-        GetKeyboardState(saved_);
-        BYTE state[256];
-        CopyMemory(state, saved_, sizeof state);
-        state[vk] |= 0x80;
-        SetKeyboardState(state);
+        GetKeyboardState(before_);
+        BYTE held[256];
+        std::copy(std::begin(before_), std::end(before_), std::begin(held));
+        const auto hold = [&](int key, bool down) { held[key] = down ? 0x80 : 0; };
+        hold(VK_SHIFT, modifiers & ShiftKey);
+        hold(VK_CONTROL, modifiers & ControlKey);
+        hold(VK_MENU, modifiers & AltKey);
+        SetKeyboardState(held);
     }
-    ~HeldKey() { SetKeyboardState(saved_); }
-    HeldKey(const HeldKey&) = delete;
-    HeldKey& operator=(const HeldKey&) = delete;
+    ~HeldModifiers() { SetKeyboardState(before_); }
+    HeldModifiers(const HeldModifiers&) = delete;
+    HeldModifiers& operator=(const HeldModifiers&) = delete;
 
 private:
-    BYTE saved_[256];
+    BYTE before_[256] = {};
 };
-
-// Where the character at `column` of `line` of `memo` is in its edit box's text, whose
-// lines are joined by CR LF.
-WPARAM CharIndex(const TMemo& memo, int line, int column)
-{
-    return static_cast<WPARAM>(memo.Lines()->LineOffset(static_cast<std::size_t>(line)) +
-                               static_cast<std::size_t>(line + column));
-}
-
-// The line of `memo` that holds the character at `index` of its edit box's text.
-int LineOfChar(const TMemo& memo, std::size_t index)
-{
-    const LineStore& lines = *memo.Lines();
-    std::size_t low = 0;
-    std::size_t high = lines.Count();
-    while (high - low > 1) {  // the last line whose start (one CR more per line before it) is at or before index
-        const std::size_t middle = (low + high) / 2;
-        if (lines.LineOffset(middle) + middle <= index)
-            low = middle;
-        else
-            high = middle;
-    }
-    return static_cast<int>(low);
-}
-
-// The left edge of the character at `column` of `line` (in view), in the edit box's client area.
-LPARAM CharacterPoint(const TMemo& memo, int line, int column)
-{
-    const LRESULT place = SendMessageW(WindowOf(memo), EM_POSFROMCHAR, CharIndex(memo, line, column), 0);
-    if (place == -1)
-        return Point(0, 0);
-    return Point(static_cast<short>(LOWORD(place)), static_cast<short>(HIWORD(place)) + 1);
-}
 
 // Hands `msg` to the window as the program's message loops do, then handles what it caused.
 void Deliver(MSG msg)
@@ -122,6 +92,8 @@ LPARAM KeyData(UINT vk, bool alt, bool up)
 }
 
 HWND KeyTarget(TControl* target) { return target ? WindowOf(*target) : GetFocus(); }
+
+LPARAM Point(int x, int y) { return MAKELPARAM(x, y); }
 
 // The message boxes of this thread that are on screen; the one that takes input last.
 HWND ActiveBox()
@@ -238,28 +210,16 @@ void SelectEntry(TDirectoryListBox& list, int row)
     SendMessageW(hwnd, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
 }
 
-void PressKey(Key key, TControl* target, bool alt)
+void PressKey(Key key, TControl* target, unsigned modifiers)
 {
     const UINT vk = VirtualKey(key);
+    const bool alt = modifiers & AltKey;
+    const HeldModifiers held(modifiers);
     const HWND hwnd = KeyTarget(target);
     const UINT down = alt ? WM_SYSKEYDOWN : WM_KEYDOWN;
     const UINT up = alt ? WM_SYSKEYUP : WM_KEYUP;
     Deliver({hwnd, down, vk, KeyData(vk, alt, false), 0, {}});
     Deliver({KeyTarget(target), up, vk, KeyData(vk, alt, true), 0, {}});
-}
-
-void PressShiftedKey(Key key, TControl* target)
-{
-    const HeldKey shift(VK_SHIFT);
-    PressKey(key, target, false);
-}
-
-void PressShortcut(char letter, TControl* target)
-{
-    const HeldKey control(VK_CONTROL);
-    const auto vk = static_cast<UINT>(VkKeyScanW(static_cast<wchar_t>(letter)) & 0xFF);
-    Deliver({KeyTarget(target), WM_KEYDOWN, vk, KeyData(vk, false, false), 0, {}});
-    Deliver({KeyTarget(target), WM_KEYUP, vk, KeyData(vk, false, true), 0, {}});
 }
 
 // Line ends as "\n", as the tests compare them on every system.
@@ -281,6 +241,43 @@ std::string ClipboardText()
             lines += text[i];
     return Narrow(lines);
 }
+
+namespace {
+
+// Where the character at `column` of `line` of `memo` is in its edit box's text, whose
+// lines are joined by CR LF.
+WPARAM CharIndex(const TMemo& memo, int line, int column)
+{
+    return static_cast<WPARAM>(memo.Lines()->LineOffset(static_cast<std::size_t>(line)) +
+                               static_cast<std::size_t>(line + column));
+}
+
+// The line of `memo` that holds the character at `index` of its edit box's text.
+int LineOfChar(const TMemo& memo, std::size_t index)
+{
+    const LineStore& lines = *memo.Lines();
+    std::size_t low = 0;
+    std::size_t high = lines.Count();
+    while (high - low > 1) {  // the last line whose start (one CR more per line before it) is at or before index
+        const std::size_t middle = (low + high) / 2;
+        if (lines.LineOffset(middle) + middle <= index)
+            low = middle;
+        else
+            high = middle;
+    }
+    return static_cast<int>(low);
+}
+
+// The left edge of the character at `column` of `line` (in view), in the edit box's client area.
+LPARAM CharacterPoint(const TMemo& memo, int line, int column)
+{
+    const LRESULT place = SendMessageW(WindowOf(memo), EM_POSFROMCHAR, CharIndex(memo, line, column), 0);
+    if (place == -1)
+        return Point(0, 0);
+    return Point(static_cast<short>(LOWORD(place)), static_cast<short>(HIWORD(place)) + 1);
+}
+
+}  // namespace
 
 void DragSelect(TMemo& memo, int fromLine, int fromColumn, int toLine, int toColumn)
 {
@@ -329,11 +326,21 @@ int BottomLine(const TMemo& memo)
     return LineOfChar(memo, static_cast<std::size_t>(SendMessageW(edit, EM_LINEINDEX, row, 0)));
 }
 
-// The character a key makes, as TranslateMessage would post it.
-void TypeLetter(char letter, TControl* target)
+// The character a key makes, as TranslateMessage would post it; with Alt, the
+// system character that access keys answer to; with Ctrl, the key pressed and let
+// go, which the system turns into the shortcut's control character.
+void TypeLetter(char letter, TControl* target, unsigned modifiers)
 {
     const auto vk = static_cast<UINT>(VkKeyScanW(static_cast<wchar_t>(letter)) & 0xFF);
-    Deliver({KeyTarget(target), WM_CHAR, static_cast<WPARAM>(letter), KeyData(vk, false, false), 0, {}});
+    const bool alt = modifiers & AltKey;
+    const HeldModifiers held(modifiers);
+    if (modifiers & ControlKey) {
+        Deliver({KeyTarget(target), WM_KEYDOWN, vk, KeyData(vk, alt, false), 0, {}});
+        Deliver({KeyTarget(target), WM_KEYUP, vk, KeyData(vk, alt, true), 0, {}});
+        return;
+    }
+    const UINT message = alt ? WM_SYSCHAR : WM_CHAR;
+    Deliver({KeyTarget(target), message, static_cast<WPARAM>(letter), KeyData(vk, alt, false), 0, {}});
 }
 
 TControl* FocusedControl() { return ControlOfWindow(GetFocus()); }
@@ -451,9 +458,12 @@ std::string Hint(const TControl& control)
 
 bool TakesFocus(const TControl& control) { return GetWindowLongW(WindowOf(control), GWL_STYLE) & WS_TABSTOP; }
 
-bool IsDefaultButton(const TButton& button)
+bool IsDefaultButton(const TButtonControl& button)
 {
-    return (GetWindowLongW(WindowOf(button), GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+    wchar_t name[16];
+    const HWND hwnd = WindowOf(button);
+    return GetClassNameW(hwnd, name, 16) && lstrcmpiW(name, L"Button") == 0 &&
+           (GetWindowLongW(hwnd, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
 }
 
 bool IsFixedSize(const TForm& form) { return !(GetWindowLongW(WindowOf(form), GWL_STYLE) & WS_THICKFRAME); }
@@ -468,6 +478,18 @@ int EntryHeight(const TDirectoryListBox& list)
     RECT r{};
     SendMessageW(WindowOf(list), LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
     return r.bottom - r.top;
+}
+
+bool IsEntryEmphasised(const TDirectoryListBox& list, int row) { return EntryDrawnBold(list, row); }
+
+bool ShowsItsEnd(const TMemo& memo)
+{
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    if (!GetScrollInfo(WindowOf(memo), SB_VERT, &info))
+        return true;  // no scroll bar: everything shows
+    return info.nPos + static_cast<int>(info.nPage) > info.nMax;
 }
 
 }  // namespace ferrix::test

@@ -9,6 +9,7 @@
 
 #include "FormTesting.h"
 #include "app/Settings.h"
+#include "chooser/TFormDirChoose.h"
 #include "ui/qt/MemoView.h"
 #include "ui/qt/QtNative.h"
 
@@ -83,6 +84,10 @@ TEST(Accessibility, EveryControlOfTheMainWindowHasItsRoleNameAndState)
     EXPECT_TRUE(Accessible(main.Edit2)->state().readOnly);
     EXPECT_EQ(Accessible(main.Edit1)->text(QAccessible::Value), "Choose directory -->");
     EXPECT_EQ(Accessible(main.SpeedButton3)->text(QAccessible::Description), "Visit my website");
+    for (const TControl* field : {main.Edit1, main.Edit2}) {  // the keys that open the chooser
+        const QString description = Accessible(field)->text(QAccessible::Description);
+        EXPECT_TRUE(description.contains("F4") && description.contains("Alt+Down")) << description.toStdString();
+    }
     EXPECT_EQ(Accessible(static_cast<TForm*>(&main))->text(QAccessible::Name), "Ferrix 1.0");
 }
 
@@ -101,6 +106,27 @@ TEST(Accessibility, NoControlOfTheMainWindowIsNameless)
             << item->object()->objectName().toStdString() << " has no accessible name";
     }
     EXPECT_EQ(controls, 10) << "two fields and their Choose buttons, four check boxes, the copy and homepage buttons";
+}
+
+// Nothing in the three windows is nameless but the fillers that only hold others (the
+// chooser's panels, the parts of a scroll area) and the log window's status bar, whose
+// name is its text, which stays empty: no control, group or part of one.
+TEST(Accessibility, NothingInAnyWindowIsNamelessButFillers)
+{
+    FormsFixture forms;
+    TFormDirChoose chooser(&forms.Main(), forms.ProgramDir().Path());
+    for (const TForm* form : std::initializer_list<const TForm*>{&forms.Main(), &forms.Log(), &chooser}) {
+        std::vector<QAccessibleInterface*> all;
+        CollectDescendants(Accessible(form), all);
+        for (QAccessibleInterface* item : all) {
+            if (item->role() == QAccessible::Client || item->object() == WidgetOf(*forms.Log().StatusBar1))
+                continue;
+            EXPECT_FALSE(item->text(QAccessible::Name).trimmed().isEmpty())
+                << "in " << form->ClassName() << ": a nameless " << item->role() << ", "
+                << item->object()->metaObject()->className() << " " << item->object()->objectName().toStdString();
+            EXPECT_NE(item->role(), QAccessible::Border) << "no frame inside a window";
+        }
+    }
 }
 
 TEST(Accessibility, FieldsAreLabelledByTheirLabels)
@@ -130,18 +156,91 @@ TEST(Accessibility, FocusMovesThroughTheControlsInTheLayoutsOrder)
                                       "Include subdirectories", "Log errors to file", "Copy source to target"}));
 }
 
+// The progress label is named once, "Progress", and gives its text as its value and
+// as text to read: a run changes the value, not the name.
 TEST(Accessibility, ProgressAndStatusTextsAreReadable)
 {
     FormsFixture forms;
     TFormMain& main = forms.Main();
     EXPECT_EQ(Accessible(main.StatusBar1)->role(), QAccessible::StatusBar);
     EXPECT_EQ(AccessibleName(main.StatusBar1), CreditLine);
-    EXPECT_EQ(Accessible(main.Label3)->role(), QAccessible::StaticText);
+    QAccessibleInterface* progress = Accessible(main.Label3);
+    EXPECT_EQ(progress->role(), QAccessible::StaticText);
 
-    main.Label3->SetCaption("20 of 35 files");
-    main.StatusBar1->SetSimpleText("Copying files...");
-    EXPECT_EQ(AccessibleName(main.Label3), "20 of 35 files");
-    EXPECT_EQ(AccessibleName(main.StatusBar1), "Copying files...");
+    main.Label3->SetCaption("Progress: 11 / 25");
+    main.StatusBar1->SetSimpleText("Please wait ...");
+    EXPECT_EQ(progress->text(QAccessible::Name), "Progress");
+    EXPECT_EQ(progress->text(QAccessible::Value), "Progress: 11 / 25");
+    QAccessibleTextInterface* text = progress->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(0, text->characterCount()), "Progress: 11 / 25");
+    EXPECT_EQ(AccessibleName(main.StatusBar1), "Please wait ...");
+}
+
+// The main window and the log window are windows, not dialogs, and no control of the
+// main window is its default button; the chooser is a dialog with its default "&Ok".
+// Each is modal to a screen reader while it is shown modally.
+TEST(Accessibility, TheProgramsWindowsAreWindowsAndTheChooserAModalDialog)
+{
+    FormsFixture forms;
+    QAccessibleInterface* main = Accessible(static_cast<TForm*>(&forms.Main()));
+    EXPECT_EQ(main->role(), QAccessible::Window);
+    EXPECT_FALSE(main->state().modal);
+    std::vector<QAccessibleInterface*> all;
+    CollectDescendants(main, all);
+    for (QAccessibleInterface* item : all)
+        EXPECT_FALSE(item->state().defaultButton) << item->text(QAccessible::Name).toStdString();
+
+    std::vector<std::pair<QAccessible::Role, bool>> seen;  // role and modal state of each modal window
+    bool okIsDefault = false;
+    test::ModalDismisser dismisser([&](const test::ModalView& modal) {
+        if (!modal.form)
+            return false;
+        QAccessibleInterface* window = Accessible(modal.form);
+        seen.emplace_back(window->role(), window->state().modal);
+        if (auto* chooser = dynamic_cast<TFormDirChoose*>(modal.form))
+            okIsDefault = Accessible(chooser->cmdOk)->state().defaultButton;
+        return false;
+    });
+    forms.Log().ShowModal();
+    TFormDirChoose chooser(&forms.Main(), forms.ProgramDir().Path());
+    chooser.ShowModal();
+    EXPECT_EQ(seen, (std::vector<std::pair<QAccessible::Role, bool>>{{QAccessible::Window, true},
+                                                                     {QAccessible::Dialog, true}}));
+    EXPECT_TRUE(okIsDefault);
+    EXPECT_FALSE(Accessible(static_cast<TForm*>(&forms.Log()))->state().modal) << "once it is closed";
+}
+
+// The chooser's directory list is a tree to a screen reader: each entry open or
+// not, its level (and whether it is the current directory) in its description.
+TEST(Accessibility, TheChoosersListIsATree)
+{
+    test::TempDir tmp;
+    test::MakeDirs(tmp / "dir/sub");
+    TFormDirChoose chooser(nullptr, tmp / "dir");
+    chooser.Show();
+    ASSERT_TRUE(test::WaitShown(chooser));
+    ASSERT_TRUE(test::PumpUntil([&] { return chooser.SelectedDir == tmp / "dir"; }));
+
+    TDirectoryListBox& list = *chooser.DirectoryListBox1;
+    QAccessibleInterface* tree = Accessible(&list);
+    EXPECT_EQ(tree->role(), QAccessible::Tree);
+    std::vector<QAccessibleInterface*> items;
+    for (int i = 0; i < tree->childCount(); ++i)
+        if (QAccessibleInterface* child = tree->child(i); child && child->role() == QAccessible::TreeItem)
+            items.push_back(child);
+    ASSERT_EQ(static_cast<int>(items.size()), list.EntryCount());
+    for (int row = 0; row < list.EntryCount(); ++row) {
+        const TDirectoryListBox::Entry& entry = list.EntryAt(row);
+        SCOPED_TRACE(entry.path);
+        const QAccessible::State state = items[static_cast<std::size_t>(row)]->state();
+        EXPECT_EQ(items[static_cast<std::size_t>(row)]->text(QAccessible::Name), ToQString(entry.text));
+        EXPECT_TRUE(state.expandable);
+        EXPECT_EQ(bool(state.expanded), entry.open) << "expandable and not expanded: collapsed";
+        const QString description = items[static_cast<std::size_t>(row)]->text(QAccessible::Description);
+        EXPECT_TRUE(description.endsWith(QStringLiteral("level %1").arg(entry.level + 1))) << description.toStdString();
+        EXPECT_EQ(description.startsWith("current directory"), row == list.CurrentDirectoryRow());
+    }
 }
 
 TEST(Accessibility, TheLogWindowsTextIsReadable)
@@ -215,7 +314,7 @@ TEST(Accessibility, TheLogWindowsLinesSelectionAndCursorAreReadable)
     EXPECT_EQ(std::pair(start, end), std::pair(6, 15));
     EXPECT_EQ(text->cursorPosition(), 15);
 
-    test::PressShortcut('a', memo);  // as the user selects
+    test::TypeLetter('a', memo, test::ControlKey);  // as the user selects
     ASSERT_EQ(text->selectionCount(), 1);
     text->selection(0, &start, &end);
     EXPECT_EQ(std::pair(start, end), std::pair(0, static_cast<int>(whole.size())));

@@ -1,5 +1,6 @@
 // What the Qt back end does in its own way, checked against what Qt itself would do.
 #include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QElapsedTimer>
 #include <QTest>
@@ -14,7 +15,8 @@ namespace ferrix {
 namespace {
 
 // The progress label sizes itself to its text exactly as the label's own
-// adjustSize would, for every kind of text it may show.
+// adjustSize would, for every kind of text it may show but none (no text takes no
+// width there, which adjustSize does not give).
 TEST(QtBackEnd, AutoSizedLabelsFitTheirTextAsAdjustSizeDoes)
 {
     test::FormsFixture forms;
@@ -25,7 +27,7 @@ TEST(QtBackEnd, AutoSizedLabelsFitTheirTextAsAdjustSizeDoes)
     framed.setMargin(3);
     const QString texts[] = {"Progress: 0 / 25", "Progress: 11 / 111", "Progress: 1 / 200000",
                              "Progress: 199991 / 200000", "AVAVAV Wo ffi", "\u00c4\u00d6\u00dc \u05d0\u05d1\u05d2",
-                             "<b>bold</b>", "two\nlines", "a\ttab", ""};
+                             "<b>bold</b>", "two\nlines", "a\ttab"};
     for (QLabel* label : {static_cast<QLabel*>(WidgetOf(*forms.Main().Label3)), &plain, &framed}) {
         for (const QString& text : texts) {
             SetLabelText(label, text, true);
@@ -33,6 +35,43 @@ TEST(QtBackEnd, AutoSizedLabelsFitTheirTextAsAdjustSizeDoes)
             label->adjustSize();
             EXPECT_EQ(fitted, label->size()) << text.toStdString();
         }
+    }
+}
+
+// A group box is drawn as a classic one, inside its bounds: an etched frame from the
+// middle of the caption's line down to its edges, the caption set into the top line
+// 8 pixels from the left, the line running on both sides of it.
+TEST(QtBackEnd, GroupBoxesAreFramedWithTheirCaptionSetIntoTheTopLine)
+{
+    test::FormsFixture forms;
+    for (const TGroupBox* box : {forms.Main().GroupBox1, forms.Main().GroupBox2}) {
+        SCOPED_TRACE(box->Name());
+        QWidget* widget = WidgetOf(*box);
+        const QImage image = widget->grab().toImage();
+        const QRgb shadow = widget->palette().color(QPalette::Dark).rgb();
+        const QRgb light = widget->palette().color(QPalette::Light).rgb();
+        const QRgb background = widget->palette().color(QPalette::Window).rgb();
+        const int width = image.width();
+        const int height = image.height();
+        const int line = widget->fontMetrics().height() / 2 - 1;  // the top line's shadow row
+        EXPECT_EQ(image.pixel(0, height / 2), shadow) << "left edge";
+        EXPECT_EQ(image.pixel(1, height / 2), light);
+        EXPECT_EQ(image.pixel(width - 2, height / 2), shadow) << "right edge";
+        EXPECT_EQ(image.pixel(width - 1, height / 2), light);
+        EXPECT_EQ(image.pixel(width / 2, height - 2), shadow) << "bottom edge";
+        EXPECT_EQ(image.pixel(4, line), shadow) << "top line, left of the caption";
+        EXPECT_EQ(image.pixel(width - 6, line), shadow) << "top line, right of the caption";
+        bool clearBeforeCaption = true;
+        bool captionDrawn = false;
+        for (int y = 0; y < widget->fontMetrics().height(); ++y) {
+            for (int x = 2; x < 8; ++x)
+                clearBeforeCaption =
+                    clearBeforeCaption && (y == line || y == line + 1 || image.pixel(x, y) == background);
+            for (int x = 8; x < 40; ++x)
+                captionDrawn = captionDrawn || (y != line && y != line + 1 && image.pixel(x, y) != background);
+        }
+        EXPECT_TRUE(clearBeforeCaption) << "the caption starts 8 pixels in";
+        EXPECT_TRUE(captionDrawn);
     }
 }
 

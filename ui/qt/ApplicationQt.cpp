@@ -61,6 +61,7 @@ NativePtr<NativeApplication> CreateNativeApplication(TApplication& application)
     QCoreApplication::setOrganizationName(ToQString(identity.vendor));
     QGuiApplication::setDesktopFileName(ToQString(identity.desktopId));
     native->qt.setQuitOnLastWindowClosed(false);  // only closing the main form ends the program
+    InstallAccessibility();
     // The forms name the classic dialog font; its metric twin stands in for it.
     QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
     // Qt's own texts (standard buttons, the edit fields' context menu) follow the

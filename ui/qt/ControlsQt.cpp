@@ -3,11 +3,12 @@
 #include <QBasicTimer>
 #include <QCheckBox>
 #include <QElapsedTimer>
-#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QSizeGrip>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -57,6 +58,37 @@ QSize FitPlainText(const QLabel* label, const QString& text)
     const QRect bounds = label->fontMetrics().boundingRect(0, 0, 2000 - extra.width(), 2000, flags, text);
     return (bounds.size() + extra).expandedTo(label->minimumSize());
 }
+
+// A group box drawn as a classic one: an etched frame from the middle of the
+// caption's line down to the box's edges, the caption set into its top edge.
+class GroupBoxWidget : public QGroupBox {
+public:
+    GroupBoxWidget(const QString& caption, QWidget* parent) : QGroupBox(caption, parent) {}
+
+    // The room inside the frame and below the caption, where aligned children go.
+    QRect Inside() const { return rect().adjusted(2, CaptionHeight() + 2, -2, -2); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const int top = CaptionHeight() / 2;
+        const int height = this->height() - 1 - top;
+        painter.setPen(palette().color(QPalette::Light));
+        painter.drawRect(1, top, width() - 2, height);
+        painter.setPen(palette().color(QPalette::Dark));
+        painter.drawRect(0, top - 1, width() - 2, height);
+        if (title().isEmpty())
+            return;
+        const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic;
+        const QRect caption = fontMetrics().boundingRect(QRect(8, 0, width() - 16, CaptionHeight()), flags, title());
+        painter.fillRect(caption, palette().color(backgroundRole()));
+        style()->drawItemText(&painter, caption, flags, palette(), isEnabled(), title(), QPalette::WindowText);
+    }
+
+private:
+    int CaptionHeight() const { return fontMetrics().height(); }
+};
 
 template <class Widget>
 Widget* As(const TComponent& component)
@@ -124,8 +156,8 @@ QWidget* CreateEdit(const ControlSpec& spec, QWidget* parent)
 // A label whose drawing keeps to the display's pace: a new text is drawn at once
 // when the last one was drawn a frame ago, else with the next frame, so that a text
 // set every few hundred microseconds (a copy run's progress) is drawn about sixty
-// times a second, not thousands. The label holds each text at once: what it says,
-// to the program and to a screen reader, is always the latest.
+// times a second, not thousands. The label holds each text, and its size, at once:
+// what it says, to the program and to a screen reader, is always the latest.
 class PacedLabel : public QLabel {
 public:
     static constexpr int kFrameMs = 16;
@@ -135,7 +167,6 @@ public:
 
     void SetPacedText(const QString& text, bool autoSize)
     {
-        autoSize_ = autoSize;
         if (!pending_ && (!isVisible() || !drawn_.isValid() || drawn_.elapsed() >= kFrameMs)) {
             SetLabelText(this, text, autoSize);
             drawn_.start();
@@ -143,10 +174,11 @@ public:
         }
         if (!pending_) {
             pending_ = true;
-            setUpdatesEnabled(false);  // neither the new text nor a new size is drawn until the frame
+            setUpdatesEnabled(false);  // the new text is not drawn until the frame
             frame_.start(std::max<int>(1, kFrameMs - static_cast<int>(drawn_.elapsed())), this);
         }
-        setText(text);
+        // Its size follows at once (the same size, nearly always: digits are of one width).
+        SetLabelText(this, text, autoSize);
     }
 
     // Draws the text that waits for its frame, now.
@@ -156,8 +188,7 @@ public:
             return;
         pending_ = false;
         frame_.stop();
-        setUpdatesEnabled(true);
-        FitLabel(this, autoSize_);
+        setUpdatesEnabled(true);  // draws it
         drawn_.start();
     }
 
@@ -174,12 +205,13 @@ private:
     QElapsedTimer drawn_;  // since the last text was handed to drawing
     QBasicTimer frame_;
     bool pending_ = false;
-    bool autoSize_ = false;
 };
 
 QWidget* CreateLabel(const ControlSpec& spec, QWidget* parent)
 {
     auto* label = new PacedLabel(parent);
+    if (spec.options & LiveText)
+        label->setProperty(kLiveTextProperty, true);
     label->setGeometry(spec.bounds.left, spec.bounds.top, spec.bounds.width, spec.bounds.height);
     SetLabelText(label, ToQString(spec.caption), spec.options & AutoSize);
     return label;
@@ -190,15 +222,14 @@ QWidget* CreateStatusBar(const TComponent& component, QWidget* parent)
 {
     auto* bar = new QStatusBar(parent);
     bar->setSizeGripEnabled(component.Form().Layout().border == BorderStyle::Sizeable);
+    if (auto* grip = bar->findChild<QSizeGrip*>())
+        grip->setAccessibleName(QStringLiteral("Size grip"));
     return bar;
 }
 
-QWidget* CreatePanel(QWidget* parent)
-{
-    auto* panel = new QFrame(parent);
-    panel->setFrameShape(QFrame::NoFrame);
-    return panel;
-}
+// A panel without a bevel only holds controls: a plain widget, which a screen
+// reader passes over as a mere filler.
+QWidget* CreatePanel(QWidget* parent) { return new QWidget(parent); }
 
 QObject* CreateTimer(TTimer& timer, const ControlSpec& spec, NativeComponent& native, QWidget* parent)
 {
@@ -219,7 +250,7 @@ QWidget* CreateWidget(TComponent& component, const ControlSpec& spec, NativeComp
     case ControlKind::SpeedButton:
         return CreateSpeedButton(static_cast<TButtonControl&>(component), spec, native, parent);
     case ControlKind::CheckBox: return CreateCheckBox(static_cast<TButtonControl&>(component), spec, native, parent);
-    case ControlKind::GroupBox: return new QGroupBox(ToQString(spec.caption), parent);
+    case ControlKind::GroupBox: return new GroupBoxWidget(ToQString(spec.caption), parent);
     case ControlKind::Panel: return CreatePanel(parent);
     case ControlKind::StatusBar: return CreateStatusBar(component, parent);
     case ControlKind::Memo: return CreateMemoWidget(static_cast<TMemo&>(component), parent);
@@ -239,8 +270,11 @@ void FitLabel(QLabel* label, bool autoSize)
     if (!autoSize)
         return;
     label->ensurePolished();
-    if (IsPlainLine(label, label->text()))
-        label->resize(FitPlainText(label, label->text()));
+    const QString text = label->text();
+    if (text.isEmpty())
+        label->resize(0, FitPlainText(label, QStringLiteral("0")).height());  // no text, no width
+    else if (IsPlainLine(label, text))
+        label->resize(FitPlainText(label, text));
     else
         label->adjustSize();
 }
@@ -290,6 +324,8 @@ NativePtr<NativeComponent> CreateNativeComponent(TComponent& component, const Co
         widget->setToolTip(ToQString(spec.hint));
     if (*spec.accessibleName)
         widget->setAccessibleName(ToQString(spec.accessibleName));
+    if (*spec.accessibleDescription)
+        widget->setAccessibleDescription(ToQString(spec.accessibleDescription));
     return native;
 }
 
@@ -308,13 +344,12 @@ void TControl::SetBounds(const Rect& bounds)
     WidgetOf(*this)->setGeometry(bounds.left, bounds.top, bounds.width, bounds.height);
 }
 
-// A group box's children fill what its frame and title leave, less a small margin.
+// A group box's children fill what its frame and caption leave.
 Rect TControl::ClientRect() const
 {
     const QWidget* widget = WidgetOf(*this);
-    QRect r = widget->contentsRect();
-    if (qobject_cast<const QGroupBox*>(widget))
-        r.adjust(2, 2, -2, -2);
+    const auto* box = dynamic_cast<const GroupBoxWidget*>(widget);
+    const QRect r = box ? box->Inside() : widget->contentsRect();
     return {r.x(), r.y(), r.width(), r.height()};
 }
 

@@ -14,6 +14,7 @@ void ShowBox(QMessageBox::Icon icon, const std::string& text)
 {
     QMessageBox box(icon, ToQString(TApplication::Instance()->Title()), ToQString(text), QMessageBox::Ok,
                     QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);  // a path may look like markup; it is shown as it is
     box.exec();
 }
 

@@ -1,4 +1,5 @@
 // The drive selector on Qt: a combo box of the drive entries.
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QSignalBlocker>
 
@@ -11,6 +12,7 @@ namespace ferrix {
 QWidget* CreateDriveComboWidget(TDriveComboBox& control, NativeComponent& native, QWidget* parent)
 {
     auto* box = new QComboBox(parent);
+    box->view()->setAccessibleName(ToQString(control.Spec().accessibleName));  // its drop-down list
     native.connections.push_back(
         QObject::connect(box, &QComboBox::currentIndexChanged, [&control](int index) { control.EntryChosen(index); }));
     return box;

@@ -1,11 +1,14 @@
-// Forms on Qt: each form's window is a FormWindow; its controls are Qt widgets.
+// Forms on Qt: each form's window is a FormWindow (a plain window) or a FormDialog;
+// its controls are Qt widgets.
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QDirIterator>
+#include <QEventLoop>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
@@ -49,6 +52,30 @@ QChar AccessKey(const QString& caption)
     return {};
 }
 
+// F4 and Alt+Down in an edit box click the button beside it, as they open a combo
+// box's list.
+class DropDownKeys : public QObject {
+public:
+    DropDownKeys(QAbstractButton* button, QObject* parent) : QObject(parent), button_(button) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !button_)
+            return QObject::eventFilter(watched, event);
+        const auto* press = static_cast<const QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = press->modifiers() & ~Qt::KeypadModifier;
+        if (!(press->key() == Qt::Key_F4 && modifiers == Qt::NoModifier) &&
+            !(press->key() == Qt::Key_Down && modifiers == Qt::AltModifier))
+            return false;
+        button_->click();  // nothing while the button is disabled
+        return true;
+    }
+
+private:
+    QPointer<QAbstractButton> button_;
+};
+
 }  // namespace
 
 QFont DialogFont(const char* family, int pixelHeight)
@@ -59,87 +86,159 @@ QFont DialogFont(const char* family, int pixelHeight)
     return font;
 }
 
-FormWindow::FormWindow(TForm& form, QWidget* owner) : QDialog(owner), form_(form)
-{
-    setSizeGripEnabled(false);
-}
-
 // Closing the window is always accepted.
-void FormWindow::closeEvent(QCloseEvent* event)
+template <class Base>
+void FormWindowBase<Base>::closeEvent(QCloseEvent* event)
 {
     event->accept();
     form_.Closed();
 }
 
-void FormWindow::reject() { form_.SetModalResult(ModalResult::Cancel); }
-
-void FormWindow::keyPressEvent(QKeyEvent* event)
+template <class Base>
+void FormWindowBase<Base>::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        if (cancelButton_ && cancelButton_->isEnabled())
-            cancelButton_->click();
+    if (HandleKey(event)) {
         event->accept();
         return;
     }
-    if (ClickAccessKey(event))
-        return;
-    QDialog::keyPressEvent(event);
+    Base::keyPressEvent(event);
+}
+
+// The keys the window itself answers: Escape (its cancel button, if any), Alt+F4
+// (its close box, where no window manager takes that key first), access keys, and
+// in a plain window Enter (only on a focused push button).
+template <class Base>
+bool FormWindowBase<Base>::HandleKey(QKeyEvent* event)
+{
+    const int key = event->key();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (key == Qt::Key_Escape && modifiers == Qt::NoModifier) {
+        if (cancelButton_ && cancelButton_->isEnabled())
+            cancelButton_->click();
+        return true;
+    }
+    if (key == Qt::Key_F4 && modifiers == Qt::AltModifier) {
+        this->close();
+        return true;
+    }
+    if constexpr (kPlain) {
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
+            auto* button = qobject_cast<QPushButton*>(this->focusWidget());
+            if (button && button->isEnabled())
+                button->click();
+            return true;
+        }
+    }
+    return ClickAccessKey(event);
 }
 
 // A letter alone clicks the button whose access key it is, as Alt and the letter
 // do, while the focus is on a control that takes no typed characters (a check box,
 // a button); the edit boxes keep what is typed for themselves.
-bool FormWindow::ClickAccessKey(QKeyEvent* event)
+template <class Base>
+bool FormWindowBase<Base>::ClickAccessKey(QKeyEvent* event)
 {
     if (event->modifiers() != Qt::NoModifier || event->text().size() != 1 || !event->text()[0].isLetterOrNumber())
         return false;
-    if (qobject_cast<QLineEdit*>(focusWidget()))
+    if (qobject_cast<QLineEdit*>(this->focusWidget()))
         return false;
     const QChar key = event->text()[0].toUpper();
-    for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
+    for (QAbstractButton* button : this->template findChildren<QAbstractButton*>()) {
         if (button->isVisible() && button->isEnabled() && AccessKey(button->text()) == key) {
             button->click();
-            event->accept();
             return true;
         }
     }
     return false;
 }
 
-void FormWindow::paintEvent(QPaintEvent* event)
+template <class Base>
+void FormWindowBase<Base>::paintEvent(QPaintEvent* event)
 {
-    QDialog::paintEvent(event);
+    Base::paintEvent(event);
     form_.Painted();
 }
 
-void FormWindow::resizeEvent(QResizeEvent* event)
+template <class Base>
+void FormWindowBase<Base>::resizeEvent(QResizeEvent* event)
 {
-    QDialog::resizeEvent(event);
+    Base::resizeEvent(event);
     form_.Realign();
 }
 
 // Every form opens centred on the screen, the first time it is shown.
-void FormWindow::showEvent(QShowEvent* event)
+template <class Base>
+void FormWindowBase<Base>::showEvent(QShowEvent* event)
 {
     if (!centred_) {
         centred_ = true;
         if (const QScreen* screen = this->screen()) {
-            QRect frame = frameGeometry();
+            QRect frame = this->frameGeometry();
             frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
+            this->move(frame.topLeft());
         }
     }
-    QDialog::showEvent(event);
+    Base::showEvent(event);
     form_.Shown();
 }
+
+template class FormWindowBase<QWidget>;
+template class FormWindowBase<QDialog>;
+
+FormWindow::FormWindow(TForm& form, QWidget* owner) : FormWindowBase<QWidget>(form, owner) {}
+
+// A modal showing of a plain window: input to every other window is blocked while
+// a local event loop runs, as a dialog's would.
+void FormWindow::RunModal()
+{
+    hide();  // a change of modality takes effect at the next showing
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    QEventLoop loop;
+    modalLoop_ = &loop;
+    const QPointer<QWidget> alive(this);
+    loop.exec(QEventLoop::DialogExec);
+    if (!alive)
+        return;
+    modalLoop_ = nullptr;
+    hide();
+    setWindowModality(Qt::NonModal);
+}
+
+void FormWindow::EndModal(bool)
+{
+    hide();
+    if (modalLoop_)
+        modalLoop_->exit();
+}
+
+FormDialog::FormDialog(TForm& form, QWidget* owner) : FormWindowBase<QDialog>(form, owner)
+{
+    setSizeGripEnabled(false);
+}
+
+void FormDialog::RunModal() { exec(); }
+
+void FormDialog::EndModal(bool accepted) { done(accepted ? QDialog::Accepted : QDialog::Rejected); }
+
+void FormDialog::reject() { Form().SetModalResult(ModalResult::Cancel); }
 
 void NativeDelete::operator()(NativeForm* native) const noexcept { delete native; }
 
 NativePtr<NativeForm> CreateNativeForm(TForm& form, TForm* owner, const FormLayout& layout)
 {
     NativePtr<NativeForm> native(new NativeForm);
-    native->window = std::make_unique<FormWindow>(form, owner ? WidgetOf(*owner) : nullptr);
-    FormWindow& window = *native->window;
+    QWidget* ownerWindow = owner ? WidgetOf(*owner) : nullptr;
+    if (layout.border == BorderStyle::Dialog) {
+        auto dialog = std::make_unique<FormDialog>(form, ownerWindow);
+        native->control = dialog.get();
+        native->window = std::move(dialog);
+    } else {
+        auto plain = std::make_unique<FormWindow>(form, ownerWindow);
+        native->control = plain.get();
+        native->window = std::move(plain);
+    }
+    QWidget& window = *native->window;
     window.setObjectName(layout.name);
     window.setWindowFlags(FlagsFor(layout.border));
     window.setWindowTitle(ToQString(layout.caption));
@@ -155,13 +254,18 @@ NativePtr<NativeForm> CreateNativeForm(TForm& form, TForm* owner, const FormLayo
 
 void FinishNativeForm(TForm& form, const FormLayout& layout)
 {
-    FormWindow& window = static_cast<FormWindow&>(*WidgetOf(form));
+    FormWindowControl& window = *form.Native().control;
     for (const ControlSpec& spec : layout.controls) {
         if (spec.focusControl)
             if (auto* label = qobject_cast<QLabel*>(ObjectOf(*form.FindComponent(spec.name))))
                 label->setBuddy(WidgetOf(*form.Find<TControl>(spec.focusControl)));
         if (spec.options & CancelButton)
             window.SetCancelButton(qobject_cast<QAbstractButton*>(ObjectOf(*form.FindComponent(spec.name))));
+        if (spec.dropDownButton) {
+            QWidget* field = WidgetOf(*form.Find<TControl>(spec.name));
+            auto* button = qobject_cast<QAbstractButton*>(WidgetOf(*form.Find<TControl>(spec.dropDownButton)));
+            field->installEventFilter(new DropDownKeys(button, field));
+        }
     }
     QWidget* previous = nullptr;
     for (const char* name : layout.tabOrder) {
@@ -178,8 +282,10 @@ QWidget* WidgetOf(const TForm& form) { return form.Native().window.get(); }
 
 TForm* FormOfWindow(const QWidget* window)
 {
-    const auto* formWindow = qobject_cast<const FormWindow*>(window);
-    return formWindow ? &formWindow->Form() : nullptr;
+    for (TForm* form : TForm::All())
+        if (WidgetOf(*form) == window)
+            return form;
+    return nullptr;
 }
 
 std::string TForm::Caption() const { return ToUtf8(native_->window->windowTitle()); }
@@ -198,11 +304,11 @@ void TForm::Close() { native_->window->close(); }
 
 void TForm::RunModal()
 {
-    DrawPendingLabels();
-    native_->window->exec();
+    DrawPendingLabels();  // no modal window opens over a text still waiting for its frame
+    native_->control->RunModal();
 }
 
-void TForm::EndModal() { native_->window->done(result_ == ModalResult::Ok ? QDialog::Accepted : QDialog::Rejected); }
+void TForm::EndModal() { native_->control->EndModal(result_ == ModalResult::Ok); }
 
 Cursor TForm::GetCursor() const
 {

@@ -10,9 +10,11 @@ QWidget* CreateMemoWidget(TMemo& memo, QWidget* parent)
 {
     const ControlSpec& spec = memo.Spec();
     auto* view = new MemoView(memo.Lines(), spec.options & WordWrap, parent);
+    view->SetShowLastLine(spec.options & ShowLastLine);
     const Qt::ScrollBarPolicy bars = (spec.options & ScrollBars) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded;
     view->setVerticalScrollBarPolicy(bars);
     view->setHorizontalScrollBarPolicy(bars);
+    NameScrollBars(view);
     return view;
 }
 

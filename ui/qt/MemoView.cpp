@@ -315,10 +315,20 @@ void MemoView::resizeEvent(QResizeEvent* event)
 void MemoView::showEvent(QShowEvent* event)
 {
     QAbstractScrollArea::showEvent(event);
+    if (showLastLine_) {
+        followEnd_ = true;
+        if (lines_->Count() > 0) {
+            const Position end{lines_->Count() - 1, LineLength(lines_->Count() - 1)};
+            anchor_ = cursor_ = end;
+            cursorX_ = -1;
+        }
+    }
     if (TextWidth() != layoutWidth_)
         Relayout();
     else
         UpdateScrollBars();
+    if (showLastLine_)
+        SelectionChanged();  // a screen reader learns where the cursor is now
 }
 
 void MemoView::changeEvent(QEvent* event)

@@ -35,6 +35,9 @@ public:
 
     // Lines were added to the store. A hidden view only takes note.
     void LinesAdded();
+    // Whenever the view is shown, its cursor and its view go to the end of the last
+    // line, so that both the eye and a screen reader start there.
+    void SetShowLastLine(bool show) { showLastLine_ = show; }
 
     // The selection runs from the anchor to the cursor; empty when they meet.
     Position Anchor() const { return anchor_; }
@@ -111,6 +114,7 @@ private:
     std::size_t endLine_ = 0;     // the top line when the last line is at the bottom...
     qreal endOffset_ = 0;         // ...and the offset into it then
     bool followEnd_ = true;       // keep the last line in view as lines come
+    bool showLastLine_ = false;
     bool settingTop_ = false;
     qreal layoutWidth_ = -1;      // the width the kept layouts were made for
     mutable qreal widest_ = 0;    // the widest line laid out so far (without wrapping)

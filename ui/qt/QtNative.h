@@ -8,7 +8,9 @@
 #include <QString>
 #include <QWidget>
 
+class QAbstractScrollArea;
 class QLabel;
+class QTreeWidgetItem;
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,8 +22,9 @@ namespace ferrix {
 
 class TComponent;
 class TControl;
+class TDirectoryListBox;
 class TForm;
-class FormWindow;
+class FormWindowControl;
 
 // Program text (UTF-8 bytes) as Qt shows it, and back.
 QString ToQString(std::string_view utf8);
@@ -38,7 +41,8 @@ struct NativeComponent {
 };
 
 struct NativeForm {
-    std::unique_ptr<FormWindow> window;
+    std::unique_ptr<QWidget> window;  // a FormWindow or a FormDialog
+    FormWindowControl* control = nullptr;  // the same window
 };
 
 // The widget behind a control or a form; the timer behind a timer.
@@ -48,8 +52,18 @@ QObject* ObjectOf(const TComponent& component);
 // The form whose window `window` is; nullptr for any other widget.
 TForm* FormOfWindow(const QWidget* window);
 
+// The tree item that shows the entry at `row` of `list`.
+QTreeWidgetItem* DirectoryEntryItem(const TDirectoryListBox& list, int row);
+
 // The program's dialog font: the layout's family (or its metric twin) at its pixel height.
 QFont DialogFont(const char* family, int pixelHeight);
+
+// Answers a screen reader's questions about the program's windows and live labels.
+void InstallAccessibility();
+// Names the scroll bars of `area` for a screen reader.
+void NameScrollBars(QAbstractScrollArea* area);
+// The property that marks a label whose text a screen reader takes as its value.
+inline constexpr char kLiveTextProperty[] = "ferrixLiveText";
 
 // Shows `text` in `label`; an auto-sized label takes exactly the size that
 // QLabel::adjustSize would give it.

@@ -102,6 +102,28 @@ LRESULT CALLBACK GroupBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 
 HWND CreateGroupBox(const ControlSpec& spec, HWND form, UINT id);
 
+bool KeyHeld(int key) { return GetKeyState(key) < 0; }
+
+// F4 and Alt+Down in an edit box click the button its layout names beside it, as they
+// open a combo box's list (nothing while that button is disabled).
+LRESULT CALLBACK DropDownKeysProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
+{
+    const auto& edit = *reinterpret_cast<const TComponent*>(data);
+    const bool f4 = message == WM_KEYDOWN && wParam == VK_F4 && !KeyHeld(VK_SHIFT) && !KeyHeld(VK_CONTROL);
+    const bool altDown = message == WM_SYSKEYDOWN && wParam == VK_DOWN && !KeyHeld(VK_SHIFT) && !KeyHeld(VK_CONTROL);
+    if (f4 || altDown) {
+        auto* button = dynamic_cast<TButtonControl*>(edit.Form().FindComponent(edit.Spec().dropDownButton));
+        if (button && button->Enabled())
+            button->Click();
+        return 0;
+    }
+    if (message == WM_NCDESTROY)
+        RemoveWindowSubclass(hwnd, DropDownKeysProc, 1);
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+HWND CreateEdit(const TComponent& component, const ControlSpec& spec, HWND form, UINT id);
+
 HWND Create(const wchar_t* windowClass, DWORD style, DWORD exStyle, const ControlSpec& spec, HWND form, UINT id)
 {
     return CreateWindowExW(exStyle, windowClass, Wide(spec.caption).c_str(), kChild | style, 0, 0, 0, 0, form,
@@ -114,6 +136,15 @@ HWND CreateGroupBox(const ControlSpec& spec, HWND form, UINT id)
     if (box)
         SetWindowSubclass(box, GroupBoxProc, 1, 0);
     return box;
+}
+
+HWND CreateEdit(const TComponent& component, const ControlSpec& spec, HWND form, UINT id)
+{
+    const HWND edit = Create(L"EDIT", kTabStop | ES_AUTOHSCROLL | ((spec.options & ReadOnly) ? ES_READONLY : 0),
+                             WS_EX_CLIENTEDGE, spec, form, id);
+    if (edit && spec.dropDownButton)
+        SetWindowSubclass(edit, DropDownKeysProc, 1, reinterpret_cast<DWORD_PTR>(&component));
+    return edit;
 }
 
 HWND CreateStatusBar(const TComponent& component, HWND form, UINT id)
@@ -143,9 +174,7 @@ HWND CreateControlWindow(TComponent& component, const ControlSpec& spec, HWND fo
 {
     switch (spec.kind) {
     case ControlKind::Label: return Create(L"STATIC", SS_LEFT | (spec.focusControl ? 0 : SS_NOPREFIX), 0, spec, form, id);
-    case ControlKind::Edit:
-        return Create(L"EDIT", kTabStop | ES_AUTOHSCROLL | ((spec.options & ReadOnly) ? ES_READONLY : 0),
-                      WS_EX_CLIENTEDGE, spec, form, id);
+    case ControlKind::Edit: return CreateEdit(component, spec, form, id);
     case ControlKind::Button:
         return Create(L"BUTTON", kTabStop | ((spec.options & DefaultButton) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0,
                       spec, form, id);

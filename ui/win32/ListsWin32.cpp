@@ -17,12 +17,21 @@ namespace {
 constexpr int kIndent = 12;  // pixels per tree level
 constexpr int kItemHeight = 16;
 constexpr UINT_PTR kListSubclass = 1;
+constexpr UINT_PTR kWatchTimer = 1;
+constexpr UINT kWatchInterval = 500;  // milliseconds between two looks at the current directory
 
-// Enter in the list opens the selected entry there, instead of clicking the default button.
+// Enter in the list opens the selected entry there, instead of clicking the default
+// button. While the list is on screen, it looks at its directory now and then.
 LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
 {
     auto* list = reinterpret_cast<TDirectoryListBox*>(data);
     switch (message) {
+    case WM_TIMER:
+        if (wParam != kWatchTimer)
+            break;
+        if (IsWindowVisible(hwnd))
+            list->CheckForChanges();
+        return 0;
     case WM_GETDLGCODE: {
         LRESULT code = DefSubclassProc(hwnd, message, wParam, lParam);
         const auto* msg = reinterpret_cast<const MSG*>(lParam);
@@ -42,7 +51,10 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
         if (wParam == L'\r')
             return 0;
         break;
-    case WM_NCDESTROY: RemoveWindowSubclass(hwnd, ListProc, kListSubclass); break;
+    case WM_NCDESTROY:
+        KillTimer(hwnd, kWatchTimer);
+        RemoveWindowSubclass(hwnd, ListProc, kListSubclass);
+        break;
     default: break;
     }
     return DefSubclassProc(hwnd, message, wParam, lParam);
@@ -85,6 +97,7 @@ HWND CreateDirectoryList(TDirectoryListBox& list, HWND form, UINT id)
     if (hwnd) {
         SendMessageW(hwnd, LB_SETITEMHEIGHT, 0, kItemHeight);
         SetWindowSubclass(hwnd, ListProc, kListSubclass, reinterpret_cast<DWORD_PTR>(&list));
+        SetTimer(hwnd, kWatchTimer, kWatchInterval, nullptr);
     }
     return hwnd;
 }
@@ -124,6 +137,9 @@ bool ListCommand(TComponent& component, WORD code)
     return false;
 }
 
+// The current directory's entry is drawn in bold.
+bool EntryDrawnBold(const TDirectoryListBox& list, int row) { return row == list.CurrentDirectoryRow(); }
+
 bool DrawListEntry(TComponent& component, const DRAWITEMSTRUCT& item)
 {
     const auto* list = dynamic_cast<const TDirectoryListBox*>(&component);
@@ -136,7 +152,8 @@ bool DrawListEntry(TComponent& component, const DRAWITEMSTRUCT& item)
         const TDirectoryListBox::Entry& entry = list->EntryAt(static_cast<int>(item.itemID));
         const int x = r.left + 2 + entry.level * kIndent;
         DrawFolder(item.hDC, x, r.top + (r.bottom - r.top - 12) / 2, entry.open);
-        const HGDIOBJ old = SelectObject(item.hDC, FormFont(component.Form(), false));
+        const bool bold = EntryDrawnBold(*list, static_cast<int>(item.itemID));
+        const HGDIOBJ old = SelectObject(item.hDC, FormFont(component.Form(), bold));
         SetBkMode(item.hDC, TRANSPARENT);
         SetTextColor(item.hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
         RECT text{x + 18, r.top, r.right, r.bottom};
@@ -161,14 +178,14 @@ void TDriveComboBox::ShowEntries()
 // Setting the selection sends no notification: the program's own choice is no pick of the user's.
 void TDriveComboBox::ShowSelection() { SendMessageW(Native().hwnd, CB_SETCURSEL, static_cast<WPARAM>(selected_), 0); }
 
-void TDirectoryListBox::ShowEntries()
+void TDirectoryListBox::ShowEntries(int selectedRow)
 {
     const HWND hwnd = Native().hwnd;
     SendMessageW(hwnd, WM_SETREDRAW, FALSE, 0);
     SendMessageW(hwnd, LB_RESETCONTENT, 0, 0);
     for (const Entry& entry : entries_)
         SendMessageW(hwnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(entry.text).c_str()));
-    SendMessageW(hwnd, LB_SETCURSEL, static_cast<WPARAM>(currentRow_), 0);
+    SendMessageW(hwnd, LB_SETCURSEL, static_cast<WPARAM>(selectedRow), 0);
     SendMessageW(hwnd, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(hwnd, nullptr, TRUE);
 }
@@ -190,14 +207,19 @@ void FlushMemo(TComponent& memo)
 {
     NativeComponent& native = memo.Native();
     const LineStore& lines = *static_cast<TMemo&>(memo).Lines();
-    if (native.handedLines >= lines.Count())
-        return;
-    std::wstring text;
-    for (std::size_t line = native.handedLines; line < lines.Count(); ++line)
-        text += (line > 0 ? L"\r\n" : L"") + Wide(lines.Line(line));
-    native.handedLines = lines.Count();
-    AppendText(native.hwnd, text);
-    SendMessageW(native.hwnd, EM_SCROLLCARET, 0, 0);
+    if (native.handedLines < lines.Count()) {
+        std::wstring text;
+        for (std::size_t line = native.handedLines; line < lines.Count(); ++line)
+            text += (line > 0 ? L"\r\n" : L"") + Wide(lines.Line(line));
+        native.handedLines = lines.Count();
+        AppendText(native.hwnd, text);
+        SendMessageW(native.hwnd, EM_SCROLLCARET, 0, 0);
+    }
+    if (memo.Spec().options & ShowLastLine) {  // also when nothing is new: the view goes back to the end
+        const auto end = static_cast<WPARAM>(GetWindowTextLengthW(native.hwnd));
+        SendMessageW(native.hwnd, EM_SETSEL, end, static_cast<LPARAM>(end));
+        SendMessageW(native.hwnd, EM_SCROLLCARET, 0, 0);
+    }
 }
 
 }  // namespace ferrix

@@ -20,6 +20,7 @@ namespace ferrix {
 
 class TComponent;
 class TControl;
+class TDirectoryListBox;
 
 // Messages of the back end's own windows.
 inline constexpr UINT kPostedCallMessage = WM_APP + 1;  // a form's posted calls are due
@@ -103,9 +104,12 @@ HWND CreateListWindow(TComponent& component, HWND form, UINT id);
 void RegisterSpeedButtonClass();
 // A form's WM_DRAWITEM for the directory list.
 bool DrawListEntry(TComponent& component, const DRAWITEMSTRUCT& item);
+// Whether the list draws the entry at `row` in bold (the current directory's).
+bool EntryDrawnBold(const TDirectoryListBox& list, int row);
 // A form's WM_COMMAND for a drive selector or a directory list; true when handled.
 bool ListCommand(TComponent& component, WORD code);
-// Hands the memo's lines that its window has not got yet (added while it was hidden) to it.
+// Hands the memo's lines that its window has not got yet (added while it was hidden)
+// to it; one that shows its last line scrolls to it.
 void FlushMemo(TComponent& memo);
 
 // The font of the form's controls, or its bold variant.

@@ -74,6 +74,24 @@ TEST_F(Memo, HoldsAMillionLinesInTheirBytesAndSixteenMoreEach)
         << store.MemoryUsed() - store.Bytes() << " bytes beyond the lines' own";
 }
 
+// Whenever the log window is shown it opens at its last line, its cursor there, also
+// after the user scrolled away from it the last time.
+TEST_F(Memo, OpensAtItsLastLineWheneverShown)
+{
+    for (int i = 0; i < 500; ++i)
+        memo.AddLine("line " + std::to_string(i));
+    Show();
+    EXPECT_TRUE(test::ShowsItsEnd(memo));
+    test::ScrollMemo(memo, 0);
+    EXPECT_FALSE(test::ShowsItsEnd(memo));
+    log.Hide();
+    Show();
+    EXPECT_TRUE(test::ShowsItsEnd(memo));
+    test::PressKey(test::Key::Home, &memo, test::ShiftKey);
+    test::TypeLetter('c', &memo, test::ControlKey);
+    EXPECT_EQ(test::ClipboardText(), "line 499") << "the cursor was at the end of the last line";
+}
+
 TEST_F(Memo, SelectAllAndCopyPutEveryLineOnTheClipboard)
 {
     const Lines lines = {"first", "", "third \xE2\x82\xAC", "fourth"};

@@ -83,6 +83,10 @@ void MakeTree(const std::string& root, const TreeShape& shape, std::uint64_t see
         std::snprintf(name, sizeof name, "/f%06zu.dat", i);
         WriteNewFile(folders[random() % folders.size()] + name, content.data(), size);
     }
+    for (std::size_t i = 0; i < shape.emptyFiles; ++i) {
+        std::snprintf(name, sizeof name, "/e%07zu.dat", i);
+        WriteNewFile(folders[random() % folders.size()] + name, content.data(), 0);
+    }
     if (shape.largeFiles == 0)
         return;
     content.assign(kLargeFileSize, 0);

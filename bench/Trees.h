@@ -11,6 +11,7 @@ struct TreeShape {
     std::size_t smallFiles = 0;  // 1 to 8 KiB each
     std::size_t folders = 0;     // below the root, at most four levels deep
     std::size_t largeFiles = 0;  // 50 MiB each, placed in random folders
+    std::size_t emptyFiles = 0;  // of no bytes: for the cases where only the number counts
 };
 
 inline constexpr std::size_t kLargeFileSize = 50u << 20;

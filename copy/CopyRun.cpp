@@ -82,7 +82,7 @@ std::size_t TFormMain::CopyListedFiles(const FileList& files, const std::string&
     FileCopier copier(target);
     copier.ProtectSource(source, files.Directories());
     for (std::size_t index = 0; index < total; ++index) {
-        const std::string from(files[index]);
+        const std::string_view from = files[index];
         const std::string_view relative = mapping.RelativePath(from);
         const std::string to = mapping.TargetPath(from);
         if (skipExisting && copier.TargetFileExists(relative)) {
@@ -96,7 +96,7 @@ std::size_t TFormMain::CopyListedFiles(const FileList& files, const std::string&
             LogMessage("File " + to + " exists. Skipping.", false);  // it appeared since the test
             continue;
         } else {
-            LogMessage("File " + from + " could not be copied!", false);
+            LogMessage("File " + std::string(from) + " could not be copied!", false);
         }
         if (index % 10 == 0) {
             Label3->SetCaption(ProgressText(index + 1, total));

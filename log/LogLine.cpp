@@ -1,5 +1,9 @@
 #include "log/LogLine.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 #include "system/FileSystem.h"
 #include "system/LocalTime.h"
 #include "system/LogLocation.h"
@@ -62,14 +66,39 @@ void AppendCodeEscape(std::string& out, unsigned code)
         out += kHex[(code >> shift) & 0xF];
 }
 
-}  // namespace
+// Whether `text` has nothing to escape: every byte printable ASCII, or from 0x80 up
+// where the system's text is not UTF-8. Eight bytes at a time: a copy run asks it
+// for every file it logs.
+bool NothingToEscape(std::string_view text, bool utf8)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    std::uint64_t found = 0;
+    std::size_t at = 0;
+    for (; at + sizeof found <= text.size(); at += sizeof found) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        const std::uint64_t del = word ^ (kOnes * 0x7F);
+        found |= ((word - kOnes * 0x20) & ~word & kHighs)  // a byte below 0x20 (exact for "any")
+                 | ((del - kOnes) & ~del & kHighs)          // a 0x7F
+                 | (utf8 ? word & kHighs : 0);              // a byte that may not be UTF-8
+    }
+    for (; at < text.size(); ++at) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        found |= c < 0x20 || c == 0x7F || (utf8 && c >= 0x80);
+    }
+    return found == 0;
+}
 
-std::string EscapeControlChars(std::string_view text)
+// Appends `text` to `out` escaped as EscapeControlChars says.
+void AppendEscaped(std::string& out, std::string_view text)
 {
     // In an ANSI code page every byte from 0x80 up is (part of) a character.
     const bool utf8 = NativeTextIsUtf8();
-    std::string out;
-    out.reserve(text.size());
+    if (NothingToEscape(text, utf8)) {
+        out.append(text);
+        return;
+    }
     while (!text.empty()) {
         const unsigned char c = static_cast<unsigned char>(text[0]);
         unsigned code = c;
@@ -91,14 +120,26 @@ std::string EscapeControlChars(std::string_view text)
         }
         text.remove_prefix(length > 1 ? length : 1);
     }
+}
+
+}  // namespace
+
+std::string EscapeControlChars(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    AppendEscaped(out, text);
     return out;
 }
 
 std::string MakeLogLine(std::time_t moment, std::string_view text)
 {
-    std::string line = LocalDateTimeText(moment);
+    const std::string stamp = LocalDateTimeText(moment);
+    std::string line;
+    line.reserve(stamp.size() + 1 + text.size());
+    line.append(stamp);
     line += ' ';
-    line += EscapeControlChars(text);
+    AppendEscaped(line, text);
     return line;
 }
 
@@ -110,11 +151,32 @@ std::string LogFilePath(std::string_view programDir)
     return path;
 }
 
+namespace {
+
+// Whether the folder of the file `path` may be the user's state directory, whose last
+// level is always named Ferrix (in one case or another): any other folder (the
+// program's own, nearly always) is told apart without building that directory's
+// name from the environment for every record.
+bool MayBeInStateDir(std::string_view path)
+{
+    std::string_view dir = path.substr(0, path.find_last_of(NativePaths.separator) + 1);
+    while (!dir.empty() && dir.back() == NativePaths.separator)
+        dir.remove_suffix(1);
+    const std::string_view name = dir.substr(dir.find_last_of(NativePaths.separator) + 1);
+    constexpr std::string_view kFolder = "ferrix";
+    return name.size() == kFolder.size() &&
+           std::equal(name.begin(), name.end(), kFolder.begin(), [](char a, char b) { return (a | 0x20) == b; });
+}
+
+}  // namespace
+
 void AppendLogRecord(const std::string& path, std::string_view line)
 {
-    const std::string dir = ExtractFileDir(path);
-    if (dir == UserStateDir() && !MakeUserStateDir(dir))
-        return;  // silent like any other log-file failure
+    if (MayBeInStateDir(path)) {
+        const std::string dir = ExtractFileDir(path);
+        if (dir == UserStateDir() && !MakeUserStateDir(dir))
+            return;  // silent like any other log-file failure
+    }
     std::string record;
     record.reserve(line.size() + 2);
     record.append(line);

@@ -701,8 +701,15 @@ int FileCopier::Copy(std::string_view source, std::string_view relative, bool re
 
 bool FileCopier::TargetFileExists(std::string_view relative)
 {
-    const PathParts at = SplitRelative(relative);
     struct stat st;
+    // A file in the folder that is open already (the listing hands out a folder's
+    // files one after another): one stat, and the path is not split anew.
+    const std::size_t slash = relative.rfind('/');
+    const std::string_view dir = slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash);
+    const std::string_view name = relative.substr(slash == std::string_view::npos ? 0 : slash + 1);
+    if (impl_->targetDir.fd.Get() >= 0 && dir == impl_->targetDir.path && !name.empty() && name != ".")
+        return fstatat(impl_->targetDir.fd.Get(), std::string(name).c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
+    const PathParts at = SplitRelative(relative);
     return impl_->OpenTargetDir(at.dir, nullptr) == 0 && fstatat(impl_->targetDir.fd.Get(), at.name.c_str(), &st, 0) == 0 &&
            S_ISREG(st.st_mode);
 }

@@ -18,10 +18,10 @@ bool FileExists(const std::string& path);
 bool ForceDirectories(const std::string& dir);
 
 // Appends `bytes` in one write to the file at `path`, creating it when missing. Never
-// blocks on a FIFO, never writes through a link at `path`, and leaves a read-only
-// file alone even where the system would let the program write it. Returns false on
-// any failure; a record cut short by a full disk is taken back out, so the file
-// never ends in half a record.
+// blocks on a FIFO, never writes through a link at `path`, into a directory or a FIFO
+// that nobody reads, and leaves a read-only file alone even where the system would
+// let the program write it. Returns false on any failure; a record cut short by a
+// full disk is taken back out, so the file never ends in half a record.
 bool AppendToFile(const std::string& path, std::string_view bytes);
 
 // The full file name of the running program, as the system reports it; empty if unknown.

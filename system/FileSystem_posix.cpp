@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,15 +37,37 @@ bool ForceDirectories(const std::string& dir)
     return mkdir(path.c_str(), 0777) == 0 || (errno == EEXIST && DirectoryExists(path));
 }
 
+namespace {
+
+// Whether this process may write a file whatever its permission bits say (root, or
+// the capability to override them). Asked once: a process cannot gain it later, and
+// one that drops it meanwhile only pays a check it no longer needs.
+bool OverridesPermissions()
+{
+    static const bool overrides = [] {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+        if (syscall(SYS_capget, &header, data) != 0)
+            return true;  // unknown: check every file
+        return (data[CAP_TO_INDEX(CAP_DAC_OVERRIDE)].effective & CAP_TO_MASK(CAP_DAC_OVERRIDE)) != 0;
+    }();
+    return overrides;
+}
+
+}  // namespace
+
 bool AppendToFile(const std::string& path, std::string_view bytes)
 {
+    // The open alone refuses all the rest: a link (O_NOFOLLOW), a directory (EISDIR),
+    // a FIFO that nobody reads (ENXIO, without waiting), a socket, and for a process
+    // that cannot override permission bits a file that is read-only to it.
     const int fd =
         open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
-    // A read-only file is refused even where the open succeeded anyway (for root).
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) {
+    if (OverridesPermissions() &&
+        (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR))) {
         close(fd);
         return false;
     }

@@ -30,6 +30,18 @@ TEST_F(LogLinePosix, StampsTheTextWithLocalDateAndTime)
     EXPECT_EQ(MakeLogLine(moment, "12 of 15 files copied."), "02/03/10 14:05:09 12 of 15 files copied.");
 }
 
+// Lines of the same second share their date and time, but not across another time zone.
+TEST_F(LogLinePosix, TheSameMomentInAnotherTimeZoneIsWrittenAnew)
+{
+    const std::time_t moment = 1265205909;
+    EXPECT_EQ(MakeLogLine(moment, "a"), "02/03/10 14:05:09 a");
+    EXPECT_EQ(MakeLogLine(moment, "b"), "02/03/10 14:05:09 b");
+    setenv("TZ", "JST-9", 1);
+    tzset();
+    EXPECT_EQ(MakeLogLine(moment, "c"), "02/03/10 23:05:09 c");
+    EXPECT_EQ(MakeLogLine(moment + 1, "e"), "02/03/10 23:05:10 e");
+}
+
 TEST_F(LogLinePosix, BytesThatAreNotUtf8AreEscaped)
 {
     struct Case {

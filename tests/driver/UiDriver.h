@@ -32,15 +32,30 @@ void DoubleClickEntry(TDirectoryListBox& list, int row);
 // Selects the entry at `row` as the arrow keys would, without opening it.
 void SelectEntry(TDirectoryListBox& list, int row);
 
-enum class Key { Tab, Return, Escape, Space, Up, Down, Left, Right, Home, End, F4 };
+enum class Key { Tab, Return, Escape, Space, Up, Down, Left, Right, Home, End, PageUp, PageDown, F4 };
 // The keys held down with another: any combination.
 enum Modifiers : unsigned { NoModifiers = 0, ShiftKey = 1u << 0, ControlKey = 1u << 1, AltKey = 1u << 2 };
 // A key pressed on `target`, or on the focused control when null.
 void PressKey(Key key, TControl* target = nullptr, unsigned modifiers = NoModifiers);
-// A letter typed on `target`, or on the focused control when null.
+// A letter typed on `target`, or on the focused control when null; with Ctrl, a
+// shortcut ("a" selects all, "c" copies).
 void TypeLetter(char letter, TControl* target = nullptr, unsigned modifiers = NoModifiers);
+// The text on the clipboard, its line ends as "\n".
+std::string ClipboardText();
 // The control that has the keyboard focus; nullptr when no form's control has it.
 TControl* FocusedControl();
+
+// The mouse pressed on the character at `fromColumn` of line `fromLine` of `memo`,
+// moved to the one at `toColumn` of `toLine` and released there; both in view.
+void DragSelect(TMemo& memo, int fromLine, int fromColumn, int toLine, int toColumn);
+// The mouse pressed on the memo's character at `column` of `line` (in view) and released.
+void ClickAt(TMemo& memo, int line, int column);
+// Drags the memo's vertical scroll bar to `fraction` (0 to 1) of its way and waits
+// until the memo is drawn there.
+void ScrollMemo(TMemo& memo, double fraction);
+// The line at the top of the memo's view, and the last line wholly in view.
+int TopLine(const TMemo& memo);
+int BottomLine(const TMemo& memo);
 
 // The close box of `form`'s title bar.
 void CloseByUser(TForm& form);

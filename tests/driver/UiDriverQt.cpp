@@ -1,16 +1,18 @@
 // The test driver on the Qt back end.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTest>
 #include <QScrollBar>
+#include <QTest>
 #include <QTextDocumentFragment>
 #include <QTimer>
 #include <QTreeWidget>
+#include <stdexcept>
 
 #include "UiDriver.h"
+#include "ui/qt/MemoView.h"
 #include "ui/qt/QtNative.h"
 
 namespace ferrix::test {
@@ -30,6 +32,8 @@ Qt::Key QtKey(Key key)
     case Key::Right: return Qt::Key_Right;
     case Key::Home: return Qt::Key_Home;
     case Key::End: return Qt::Key_End;
+    case Key::PageUp: return Qt::Key_PageUp;
+    case Key::PageDown: return Qt::Key_PageDown;
     case Key::F4: return Qt::Key_F4;
     }
     return Qt::Key_unknown;
@@ -114,6 +118,8 @@ void TypeLetter(char letter, TControl* target, unsigned modifiers)
     QTest::keyClick(Target(target), letter, QtModifiers(modifiers));
 }
 
+std::string ClipboardText() { return ToUtf8(QGuiApplication::clipboard()->text()); }
+
 TControl* FocusedControl()
 {
     for (TForm* form : TForm::All())
@@ -121,6 +127,49 @@ TControl* FocusedControl()
             return control;
     return nullptr;
 }
+
+namespace {
+
+MemoView* ViewOf(const TMemo& memo) { return static_cast<MemoView*>(WidgetOf(memo)); }
+
+// The left edge of the character at `column` of `line`, halfway down, in the memo's viewport.
+QPoint CharacterPoint(const TMemo& memo, int line, int column)
+{
+    const QRect place = ViewOf(memo)->CharacterRect({static_cast<std::size_t>(line), column});
+    if (place.isNull())
+        throw std::runtime_error("line " + std::to_string(line) + " of the memo is not in view");
+    return {place.left(), place.center().y()};
+}
+
+}  // namespace
+
+void DragSelect(TMemo& memo, int fromLine, int fromColumn, int toLine, int toColumn)
+{
+    QWidget* viewport = ViewOf(memo)->viewport();
+    const QPoint from = CharacterPoint(memo, fromLine, fromColumn);
+    const QPoint to = CharacterPoint(memo, toLine, toColumn);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);  // QTest's mouseMove carries no button
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+}
+
+void ClickAt(TMemo& memo, int line, int column)
+{
+    QTest::mouseClick(ViewOf(memo)->viewport(), Qt::LeftButton, {}, CharacterPoint(memo, line, column));
+}
+
+void ScrollMemo(TMemo& memo, double fraction)
+{
+    MemoView* view = ViewOf(memo);
+    QScrollBar* bar = view->verticalScrollBar();
+    bar->setSliderPosition(static_cast<int>(bar->minimum() + fraction * (bar->maximum() - bar->minimum())));
+    view->viewport()->repaint();
+}
+
+int TopLine(const TMemo& memo) { return static_cast<int>(ViewOf(memo)->TopLine()); }
+
+int BottomLine(const TMemo& memo) { return static_cast<int>(ViewOf(memo)->BottomLine()); }
 
 void CloseByUser(TForm& form) { WidgetOf(form)->close(); }
 
@@ -200,7 +249,7 @@ bool IsEntryEmphasised(const TDirectoryListBox& list, int row) { return Director
 
 bool ShowsItsEnd(const TMemo& memo)
 {
-    const QScrollBar* bar = static_cast<const QPlainTextEdit*>(WidgetOf(memo))->verticalScrollBar();
+    const QScrollBar* bar = ViewOf(memo)->verticalScrollBar();
     return bar->value() == bar->maximum();
 }
 

@@ -32,6 +32,8 @@ UINT VirtualKey(Key key)
     case Key::Right: return VK_RIGHT;
     case Key::Home: return VK_HOME;
     case Key::End: return VK_END;
+    case Key::PageUp: return VK_PRIOR;
+    case Key::PageDown: return VK_NEXT;
     case Key::F4: return VK_F4;
     }
     return 0;
@@ -39,7 +41,8 @@ UINT VirtualKey(Key key)
 
 bool IsExtendedKey(UINT vk)
 {
-    return vk == VK_UP || vk == VK_DOWN || vk == VK_LEFT || vk == VK_RIGHT || vk == VK_HOME || vk == VK_END;
+    return vk == VK_UP || vk == VK_DOWN || vk == VK_LEFT || vk == VK_RIGHT || vk == VK_HOME || vk == VK_END ||
+           vk == VK_PRIOR || vk == VK_NEXT;
 }
 
 // While it lives, the thread's keyboard state has Shift, Control and Alt down as
@@ -219,13 +222,123 @@ void PressKey(Key key, TControl* target, unsigned modifiers)
     Deliver({KeyTarget(target), up, vk, KeyData(vk, alt, true), 0, {}});
 }
 
+// Line ends as "\n", as the tests compare them on every system.
+std::string ClipboardText()
+{
+    std::wstring text;
+    if (!OpenClipboard(nullptr))
+        return {};
+    if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* wide = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text = wide;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    std::wstring lines;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n'))
+            lines += text[i];
+    return Narrow(lines);
+}
+
+namespace {
+
+// Where the character at `column` of `line` of `memo` is in its edit box's text, whose
+// lines are joined by CR LF.
+WPARAM CharIndex(const TMemo& memo, int line, int column)
+{
+    return static_cast<WPARAM>(memo.Lines()->LineOffset(static_cast<std::size_t>(line)) +
+                               static_cast<std::size_t>(line + column));
+}
+
+// The line of `memo` that holds the character at `index` of its edit box's text.
+int LineOfChar(const TMemo& memo, std::size_t index)
+{
+    const LineStore& lines = *memo.Lines();
+    std::size_t low = 0;
+    std::size_t high = lines.Count();
+    while (high - low > 1) {  // the last line whose start (one CR more per line before it) is at or before index
+        const std::size_t middle = (low + high) / 2;
+        if (lines.LineOffset(middle) + middle <= index)
+            low = middle;
+        else
+            high = middle;
+    }
+    return static_cast<int>(low);
+}
+
+// The left edge of the character at `column` of `line` (in view), in the edit box's client area.
+LPARAM CharacterPoint(const TMemo& memo, int line, int column)
+{
+    const LRESULT place = SendMessageW(WindowOf(memo), EM_POSFROMCHAR, CharIndex(memo, line, column), 0);
+    if (place == -1)
+        return Point(0, 0);
+    return Point(static_cast<short>(LOWORD(place)), static_cast<short>(HIWORD(place)) + 1);
+}
+
+}  // namespace
+
+void DragSelect(TMemo& memo, int fromLine, int fromColumn, int toLine, int toColumn)
+{
+    const HWND edit = WindowOf(memo);
+    const LPARAM to = CharacterPoint(memo, toLine, toColumn);
+    SendMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, CharacterPoint(memo, fromLine, fromColumn));
+    SendMessageW(edit, WM_MOUSEMOVE, MK_LBUTTON, to);
+    SendMessageW(edit, WM_LBUTTONUP, 0, to);
+    TApplication::Instance()->ProcessMessages();
+}
+
+void ClickAt(TMemo& memo, int line, int column)
+{
+    const HWND edit = WindowOf(memo);
+    const LPARAM at = CharacterPoint(memo, line, column);
+    SendMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(edit, WM_LBUTTONUP, 0, at);
+    TApplication::Instance()->ProcessMessages();
+}
+
+void ScrollMemo(TMemo& memo, double fraction)
+{
+    const HWND edit = WindowOf(memo);
+    SCROLLINFO bar{sizeof bar, SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
+    GetScrollInfo(edit, SB_VERT, &bar);
+    const int last = bar.nMax - static_cast<int>(bar.nPage > 0 ? bar.nPage - 1 : 0);
+    const int position = bar.nMin + static_cast<int>(fraction * (last - bar.nMin));
+    SendMessageW(edit, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, position), 0);
+    UpdateWindow(edit);
+}
+
+int TopLine(const TMemo& memo)
+{
+    const HWND edit = WindowOf(memo);
+    const auto row = SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0);
+    return LineOfChar(memo, static_cast<std::size_t>(SendMessageW(edit, EM_LINEINDEX, static_cast<WPARAM>(row), 0)));
+}
+
+int BottomLine(const TMemo& memo)
+{
+    const HWND edit = WindowOf(memo);
+    RECT text;
+    SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
+    const LRESULT below = SendMessageW(edit, EM_CHARFROMPOS, 0, Point(text.left + 1, text.bottom - 1));
+    const auto row = static_cast<WPARAM>(HIWORD(below));
+    return LineOfChar(memo, static_cast<std::size_t>(SendMessageW(edit, EM_LINEINDEX, row, 0)));
+}
+
 // The character a key makes, as TranslateMessage would post it; with Alt, the
-// system character that access keys answer to.
+// system character that access keys answer to; with Ctrl, the key pressed and let
+// go, which the system turns into the shortcut's control character.
 void TypeLetter(char letter, TControl* target, unsigned modifiers)
 {
     const auto vk = static_cast<UINT>(VkKeyScanW(static_cast<wchar_t>(letter)) & 0xFF);
     const bool alt = modifiers & AltKey;
     const HeldModifiers held(modifiers);
+    if (modifiers & ControlKey) {
+        Deliver({KeyTarget(target), WM_KEYDOWN, vk, KeyData(vk, alt, false), 0, {}});
+        Deliver({KeyTarget(target), WM_KEYUP, vk, KeyData(vk, alt, true), 0, {}});
+        return;
+    }
     const UINT message = alt ? WM_SYSCHAR : WM_CHAR;
     Deliver({KeyTarget(target), message, static_cast<WPARAM>(letter), KeyData(vk, alt, false), 0, {}});
 }

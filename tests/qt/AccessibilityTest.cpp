@@ -10,6 +10,7 @@
 #include "FormTesting.h"
 #include "app/Settings.h"
 #include "chooser/TFormDirChoose.h"
+#include "ui/qt/MemoView.h"
 #include "ui/qt/QtNative.h"
 
 namespace ferrix {
@@ -257,6 +258,69 @@ TEST(Accessibility, TheLogWindowsTextIsReadable)
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(0, text->characterCount()), "first line\nsecond line");
     EXPECT_EQ(Accessible(static_cast<TForm*>(&forms.Log()))->text(QAccessible::Name), "Log");
+}
+
+// A screen reader asks for the memo's text by offsets (UTF-16 code units over the
+// lines joined by line breaks), by boundaries, and for the selection and the cursor.
+TEST(Accessibility, TheLogWindowsLinesSelectionAndCursorAreReadable)
+{
+    FormsFixture forms;
+    TMemo* memo = forms.Log().Memo1;
+    for (const char* line : {"first line", "zwei \xE2\x82\xAC \xF0\x9F\x98\x80", "third"})
+        memo->AddLine(line);
+    forms.Log().Show();
+    ASSERT_TRUE(test::WaitShown(forms.Log()));
+    const QString whole = QString::fromUtf8("first line\nzwei \xE2\x82\xAC \xF0\x9F\x98\x80\nthird");
+    QAccessibleInterface* area = Accessible(memo);
+    QAccessibleTextInterface* text = area->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->characterCount(), whole.size());
+    EXPECT_EQ(area->text(QAccessible::Value), whole);
+    EXPECT_EQ(text->text(6, 15), whole.mid(6, 9));
+
+    enum class Ask { At, Before, After };
+    const struct {
+        Ask ask;
+        int offset;
+        QAccessible::TextBoundaryType boundary;
+        QString expected;
+        int start, end;
+    } table[] = {
+        {Ask::At, 3, QAccessible::WordBoundary, "first", 0, 5},
+        {Ask::At, 10, QAccessible::CharBoundary, "\n", 10, 11},
+        {Ask::At, 18, QAccessible::CharBoundary, whole.mid(18, 2), 18, 20},  // the emoji: two units
+        {Ask::At, 13, QAccessible::LineBoundary, whole.mid(11, 10), 11, 21},
+        {Ask::At, 23, QAccessible::ParagraphBoundary, "third", 21, 26},
+        {Ask::Before, 13, QAccessible::LineBoundary, "first line\n", 0, 11},
+        {Ask::After, 0, QAccessible::LineBoundary, whole.mid(11, 10), 11, 21},
+        {Ask::After, 23, QAccessible::LineBoundary, "", 26, 26},
+        {Ask::At, 5, QAccessible::NoBoundary, whole, 0, 26},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.offset);
+        int start = -1, end = -1;
+        const QString got = row.ask == Ask::At       ? text->textAtOffset(row.offset, row.boundary, &start, &end)
+                            : row.ask == Ask::Before ? text->textBeforeOffset(row.offset, row.boundary, &start, &end)
+                                                     : text->textAfterOffset(row.offset, row.boundary, &start, &end);
+        EXPECT_EQ(got, row.expected);
+        EXPECT_EQ(start, row.start);
+        EXPECT_EQ(end, row.end);
+    }
+
+    text->setSelection(0, 6, 15);
+    EXPECT_EQ(static_cast<MemoView*>(WidgetOf(*memo))->SelectedText(), whole.mid(6, 9));
+    int start = -1, end = -1;
+    text->selection(0, &start, &end);
+    EXPECT_EQ(std::pair(start, end), std::pair(6, 15));
+    EXPECT_EQ(text->cursorPosition(), 15);
+
+    test::TypeLetter('a', memo, test::ControlKey);  // as the user selects
+    ASSERT_EQ(text->selectionCount(), 1);
+    text->selection(0, &start, &end);
+    EXPECT_EQ(std::pair(start, end), std::pair(0, static_cast<int>(whole.size())));
+    const QRect place = text->characterRect(0);
+    EXPECT_FALSE(place.isEmpty());
+    EXPECT_EQ(text->offsetAtPoint(place.center()), 0);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "FormTesting.h"
 #include "ui/Application.h"
+#include "ui/qt/MemoView.h"
 #include "ui/qt/QtNative.h"
 
 namespace ferrix {
@@ -85,12 +86,14 @@ TEST_F(PlatformLanguage, MessageBoxesShowGermanStandardButtons)
     EXPECT_EQ(standardButtons, (QStringList{"Abbrechen", "Schließen"}));
 }
 
-TEST_F(PlatformLanguage, TheFieldsContextMenuIsGermanAndTheProgramsTextsStayEnglish)
+TEST_F(PlatformLanguage, TheContextMenusAreGermanAndTheProgramsTextsStayEnglish)
 {
     test::FormsFixture forms;
     TFormMain& main = forms.Main();
     const std::unique_ptr<QMenu> menu(static_cast<QLineEdit*>(WidgetOf(*main.Edit1))->createStandardContextMenu());
     EXPECT_EQ(EntryTexts(*menu), (QStringList{"&Kopieren", "Alles auswählen"}));
+    const std::unique_ptr<QMenu> logMenu(static_cast<MemoView*>(WidgetOf(*forms.Log().Memo1))->CreateContextMenu());
+    EXPECT_EQ(EntryTexts(*logMenu), (QStringList{"&Kopieren", "Alles auswählen"})) << "the log window's menu";
 
     EXPECT_EQ(main.Caption(), "Ferrix 1.0");
     EXPECT_EQ(main.Label1->Caption(), "Source directory");

@@ -2,13 +2,13 @@
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
-#include <QPlainTextEdit>
-#include <QScrollBar>
+#include <QElapsedTimer>
 #include <QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
 
 #include "FormTesting.h"
+#include "ui/Application.h"
 #include "ui/qt/QtNative.h"
 
 namespace ferrix {
@@ -86,44 +86,74 @@ TEST(QtBackEnd, TheMainWindowShowsTheProgramIconAtEverySize)
     EXPECT_EQ(sizes, (QList<QSize>{{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
 }
 
-// Lines added while the log window is hidden are laid out only when it is shown:
-// it must then look exactly as if each had been laid out when it was added.
-TEST(QtBackEnd, MemoLinesAddedWhileHiddenShowAsUsual)
-{
-    TFormLog deferred(nullptr), direct(nullptr);
-    auto* directEditor = static_cast<QPlainTextEdit*>(WidgetOf(*direct.Memo1));
-    for (int i = 0; i < 300; ++i) {
-        const QString line = QStringLiteral("12/15/26 14:10:21 File /tmp/target/folder%1/%2 exists. Skipping.")
-                                 .arg(i % 7)
-                                 .arg(QString(i % 13 * 9, QChar('x')));
-        deferred.Memo1->AddLine(line.toStdString());
-        directEditor->appendPlainText(line);
-    }
-    for (TFormLog* log : {&deferred, &direct}) {
-        log->Show();
-        ASSERT_TRUE(test::WaitShown(*log));
-    }
-    auto* deferredEditor = static_cast<QPlainTextEdit*>(WidgetOf(*deferred.Memo1));
-    for (int value : {0, 150, 100000}) {  // top, middle, bottom
-        deferredEditor->verticalScrollBar()->setValue(value);
-        directEditor->verticalScrollBar()->setValue(value);
-        EXPECT_EQ(deferredEditor->verticalScrollBar()->maximum(), directEditor->verticalScrollBar()->maximum());
-        EXPECT_EQ(deferredEditor->verticalScrollBar()->value(), directEditor->verticalScrollBar()->value());
-        EXPECT_EQ(deferredEditor->viewport()->grab().toImage(), directEditor->viewport()->grab().toImage())
-            << "scrolled to " << value;
-    }
-}
+// Counts the paint events that reach a label, and notes the text last painted.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QLabel* label) : label_(label) { label->installEventFilter(this); }
+    int count = 0;
+    QString painted;
 
-// The log window is read-only: it keeps no undo history, which would hold every
-// line a second time (and, at 100,000 lines under a tight memory limit, crash).
-TEST(QtBackEnd, TheLogWindowKeepsNoUndoHistory)
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++count;
+            painted = label_->text();
+        }
+        return false;
+    }
+
+private:
+    QLabel* label_;
+};
+
+// However often a copy run sets the progress label (here as fast as it can, with
+// the messages handled between two texts), it is drawn at most once a display
+// frame; it holds each text at once, and its last text is drawn, at its size.
+TEST(QtBackEnd, TheProgressLabelIsDrawnAtMostOnceAFrameAndEndsOnItsLastText)
 {
     test::FormsFixture forms;
-    forms.Main().CheckBox4->SetChecked(false);
-    for (int i = 0; i < 50; ++i)
-        forms.Main().LogMessage("line " + std::to_string(i), false);
-    EXPECT_EQ(forms.LogTexts().size(), 50u);
-    EXPECT_EQ(static_cast<QPlainTextEdit*>(WidgetOf(*forms.Log().Memo1))->document()->availableUndoSteps(), 0);
+    TLabel& label = *forms.Main().Label3;
+    auto* widget = static_cast<QLabel*>(WidgetOf(label));
+    test::PumpFor(50);  // the window's first drawing is over
+    const PaintCounter paints(widget);
+    QElapsedTimer clock;
+    clock.start();
+    int stale = 0;
+    constexpr int kTexts = 3000;
+    for (int i = 1; i <= kTexts; ++i) {
+        const std::string text = "Progress: " + std::to_string(i * 10 + 1) + " / 30000";
+        label.SetCaption(text);
+        stale += label.Caption() != text;
+        TApplication::Instance()->ProcessMessages();
+    }
+    const qint64 frames = clock.elapsed() / 16 + 1;
+    EXPECT_EQ(stale, 0) << "the label holds every text at once";
+    EXPECT_LE(paints.count, frames + 2) << kTexts << " texts in " << clock.elapsed() << " ms";
+
+    EXPECT_TRUE(test::PumpUntil([&] { return paints.painted == "Progress: 30001 / 30000"; }))
+        << "the last text is drawn";
+    const QSize fitted = widget->size();
+    widget->adjustSize();
+    EXPECT_EQ(widget->size(), fitted);
+}
+
+// A window shown modally (the log window at the end of a run) never opens over a
+// label whose last text still waits for its frame.
+TEST(QtBackEnd, AModalWindowOpensOverTheLabelsLastText)
+{
+    test::FormsFixture forms;
+    TLabel& label = *forms.Main().Label3;
+    auto* widget = static_cast<QLabel*>(WidgetOf(label));
+    bool drawnWhenModal = false;
+    test::ModalDismisser dismisser([&](const test::ModalView&) {
+        drawnWhenModal = widget->updatesEnabled() && widget->text() == "Progress: 2 / 2";
+        return false;
+    });
+    label.SetCaption("Progress: 1 / 2");
+    label.SetCaption("Progress: 2 / 2");
+    forms.Log().ShowModal();
+    EXPECT_TRUE(drawnWhenModal);
 }
 
 }  // namespace

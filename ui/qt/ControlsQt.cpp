@@ -1,6 +1,8 @@
 // The standard controls on Qt: each control of a layout becomes the Qt widget of its kind.
 #include <QAbstractButton>
+#include <QBasicTimer>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,7 +12,9 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
+#include <QTimerEvent>
 #include <QToolButton>
+#include <algorithm>
 
 #include "ui/Buttons.h"
 #include "ui/DirectoryListBox.h"
@@ -149,9 +153,63 @@ QWidget* CreateEdit(const ControlSpec& spec, QWidget* parent)
     return edit;
 }
 
+// A label whose drawing keeps to the display's pace: a new text is drawn at once
+// when the last one was drawn a frame ago, else with the next frame, so that a text
+// set every few hundred microseconds (a copy run's progress) is drawn about sixty
+// times a second, not thousands. The label holds each text, and its size, at once:
+// what it says, to the program and to a screen reader, is always the latest.
+class PacedLabel : public QLabel {
+public:
+    static constexpr int kFrameMs = 16;
+
+    using QLabel::QLabel;
+    ~PacedLabel() override = default;
+
+    void SetPacedText(const QString& text, bool autoSize)
+    {
+        if (!pending_ && (!isVisible() || !drawn_.isValid() || drawn_.elapsed() >= kFrameMs)) {
+            SetLabelText(this, text, autoSize);
+            drawn_.start();
+            return;
+        }
+        if (!pending_) {
+            pending_ = true;
+            setUpdatesEnabled(false);  // the new text is not drawn until the frame
+            frame_.start(std::max<int>(1, kFrameMs - static_cast<int>(drawn_.elapsed())), this);
+        }
+        // Its size follows at once (the same size, nearly always: digits are of one width).
+        SetLabelText(this, text, autoSize);
+    }
+
+    // Draws the text that waits for its frame, now.
+    void DrawPending()
+    {
+        if (!pending_)
+            return;
+        pending_ = false;
+        frame_.stop();
+        setUpdatesEnabled(true);  // draws it
+        drawn_.start();
+    }
+
+protected:
+    void timerEvent(QTimerEvent* event) override
+    {
+        if (event->timerId() == frame_.timerId())
+            DrawPending();
+        else
+            QLabel::timerEvent(event);
+    }
+
+private:
+    QElapsedTimer drawn_;  // since the last text was handed to drawing
+    QBasicTimer frame_;
+    bool pending_ = false;
+};
+
 QWidget* CreateLabel(const ControlSpec& spec, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
+    auto* label = new PacedLabel(parent);
     if (spec.options & LiveText)
         label->setProperty(kLiveTextProperty, true);
     label->setGeometry(spec.bounds.left, spec.bounds.top, spec.bounds.width, spec.bounds.height);
@@ -207,18 +265,33 @@ QWidget* CreateWidget(TComponent& component, const ControlSpec& spec, NativeComp
 
 }  // namespace
 
-void SetLabelText(QLabel* label, const QString& text, bool autoSize)
+void FitLabel(QLabel* label, bool autoSize)
 {
-    label->setText(text);
     if (!autoSize)
         return;
     label->ensurePolished();
+    const QString text = label->text();
     if (text.isEmpty())
         label->resize(0, FitPlainText(label, QStringLiteral("0")).height());  // no text, no width
     else if (IsPlainLine(label, text))
         label->resize(FitPlainText(label, text));
     else
         label->adjustSize();
+}
+
+void SetLabelText(QLabel* label, const QString& text, bool autoSize)
+{
+    label->setText(text);
+    FitLabel(label, autoSize);
+}
+
+void DrawPendingLabels()
+{
+    for (TForm* form : TForm::All())
+        for (const std::unique_ptr<TComponent>& component : form->Components())
+            if (component->Kind() == ControlKind::Label && component->HasNative())
+                if (auto* label = As<PacedLabel>(*component))
+                    label->DrawPending();
 }
 
 QString ToQString(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
@@ -294,7 +367,7 @@ std::string TLabel::Caption() const { return ToUtf8(As<QLabel>(*this)->text()); 
 
 void TLabel::SetCaption(const std::string& caption)
 {
-    SetLabelText(As<QLabel>(*this), ToQString(caption), Spec().options & AutoSize);
+    As<PacedLabel>(*this)->SetPacedText(ToQString(caption), Spec().options & AutoSize);
 }
 
 std::string TEdit::Text() const

@@ -302,7 +302,11 @@ bool TForm::Visible() const { return native_->window->isVisible(); }
 
 void TForm::Close() { native_->window->close(); }
 
-void TForm::RunModal() { native_->control->RunModal(); }
+void TForm::RunModal()
+{
+    DrawPendingLabels();  // no modal window opens over a text still waiting for its frame
+    native_->control->RunModal();
+}
 
 void TForm::EndModal() { native_->control->EndModal(result_ == ModalResult::Ok); }
 

@@ -68,5 +68,10 @@ inline constexpr char kLiveTextProperty[] = "ferrixLiveText";
 // Shows `text` in `label`; an auto-sized label takes exactly the size that
 // QLabel::adjustSize would give it.
 void SetLabelText(QLabel* label, const QString& text, bool autoSize);
+// Gives an auto-sized `label` the size of the text it holds.
+void FitLabel(QLabel* label, bool autoSize);
+// Draws every label's text that waits for the display's next frame, now (before a
+// modal window takes over, so that no window opens over a stale text).
+void DrawPendingLabels();
 
 }  // namespace ferrix

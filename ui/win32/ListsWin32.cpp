@@ -195,28 +195,24 @@ int TDirectoryListBox::SelectedRow() const
     return static_cast<int>(SendMessageW(Native().hwnd, LB_GETCURSEL, 0, 0));
 }
 
-// A hidden memo keeps its new lines until it is shown: handing each line to the edit
-// box at once would cost more than copying a small file.
-void TMemo::AddLine(std::string_view line)
+// A hidden memo keeps its new lines in its store until it is shown: handing each line
+// to the edit box at once would cost more than copying a small file.
+void TMemo::LinesAdded()
 {
-    NativeComponent& native = Native();
-    const std::wstring text = (native.lines.empty() ? L"" : L"\r\n") + Wide(line);
-    native.lines.emplace_back(line);
-    native.pending += text;
-    if (IsWindowVisible(native.hwnd))
+    if (HasNative() && IsWindowVisible(Native().hwnd))
         FlushMemo(*this);
 }
-
-int TMemo::LineCount() const { return static_cast<int>(Native().lines.size()); }
-
-std::string TMemo::Line(int index) const { return Native().lines.at(static_cast<std::size_t>(index)); }
 
 void FlushMemo(TComponent& memo)
 {
     NativeComponent& native = memo.Native();
-    if (!native.pending.empty()) {
-        AppendText(native.hwnd, native.pending);
-        native.pending.clear();
+    const LineStore& lines = *static_cast<TMemo&>(memo).Lines();
+    if (native.handedLines < lines.Count()) {
+        std::wstring text;
+        for (std::size_t line = native.handedLines; line < lines.Count(); ++line)
+            text += (line > 0 ? L"\r\n" : L"") + Wide(lines.Line(line));
+        native.handedLines = lines.Count();
+        AppendText(native.hwnd, text);
         SendMessageW(native.hwnd, EM_SCROLLCARET, 0, 0);
     }
     if (memo.Spec().options & ShowLastLine) {  // also when nothing is new: the view goes back to the end

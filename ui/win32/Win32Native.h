@@ -39,8 +39,7 @@ struct NativeComponent {
     Rect bounds;          // a window-less control's place in its parent
     bool enabled = true;  // a window-less control's state; a timer's
     int interval = 0;     // a timer's
-    std::vector<std::string> lines;  // a memo's lines, as added
-    std::wstring pending;            // a hidden memo's text not yet handed to its window
+    std::size_t handedLines = 0;  // a memo's lines handed to its window (the rest wait while it hides)
 
     NativeComponent() = default;
     NativeComponent(const NativeComponent&) = delete;
@@ -109,8 +108,8 @@ bool DrawListEntry(TComponent& component, const DRAWITEMSTRUCT& item);
 bool EntryDrawnBold(const TDirectoryListBox& list, int row);
 // A form's WM_COMMAND for a drive selector or a directory list; true when handled.
 bool ListCommand(TComponent& component, WORD code);
-// Hands the lines a hidden memo collected to its window; one that shows its last line
-// scrolls to it.
+// Hands the memo's lines that its window has not got yet (added while it was hidden)
+// to it; one that shows its last line scrolls to it.
 void FlushMemo(TComponent& memo);
 
 // The font of the form's controls, or its bold variant.

@@ -4,37 +4,11 @@
 #include <cstring>
 #include <string>
 
+#include "system/Utf8.h"
+
 namespace ferrix {
 
 namespace {
-
-// Length of the valid UTF-8 sequence at the start of `s` (not empty), or 0.
-std::size_t SequenceLength(std::string_view s)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char lead = byte(0);
-    std::size_t length;
-    unsigned min;
-    if (lead < 0x80)
-        return 1;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        length = 2, min = 0x80;
-    else if (lead >= 0xE0 && lead <= 0xEF)
-        length = 3, min = 0x800;
-    else if (lead >= 0xF0 && lead <= 0xF4)
-        length = 4, min = 0x10000;
-    else
-        return 0;
-    if (s.size() < length)
-        return 0;
-    unsigned code = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80)
-            return 0;
-        code = (code << 6) | (byte(i) & 0x3F);
-    }
-    return code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ? 0 : length;
-}
 
 // `text` with every byte that is not part of valid UTF-8 replaced by U+FFFD.
 std::string ValidUtf8(std::string_view text)
@@ -42,7 +16,8 @@ std::string ValidUtf8(std::string_view text)
     std::string out;
     out.reserve(text.size() + 8);
     while (!text.empty()) {
-        const std::size_t length = SequenceLength(text);
+        unsigned code;
+        const std::size_t length = Utf8SequenceLength(text, code);
         out.append(length ? text.substr(0, length) : std::string_view("\xEF\xBF\xBD"));
         text.remove_prefix(length ? length : 1);
     }

@@ -7,7 +7,6 @@
 
 #include "ui/DirectoryListBox.h"
 #include "ui/DriveComboBox.h"
-#include "ui/Memo.h"
 #include "ui/win32/Win32Native.h"
 
 namespace ferrix {
@@ -102,13 +101,6 @@ HWND CreateDirectoryList(TDirectoryListBox& list, HWND form, UINT id)
     return hwnd;
 }
 
-void AppendText(HWND edit, const std::wstring& text)
-{
-    const auto end = static_cast<WPARAM>(GetWindowTextLengthW(edit));
-    SendMessageW(edit, EM_SETSEL, end, static_cast<LPARAM>(end));
-    SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
-}
-
 }  // namespace
 
 HWND CreateListWindow(TComponent& component, HWND form, UINT id)
@@ -193,33 +185,6 @@ void TDirectoryListBox::ShowEntries(int selectedRow)
 int TDirectoryListBox::SelectedRow() const
 {
     return static_cast<int>(SendMessageW(Native().hwnd, LB_GETCURSEL, 0, 0));
-}
-
-// A hidden memo keeps its new lines in its store until it is shown: handing each line
-// to the edit box at once would cost more than copying a small file.
-void TMemo::LinesAdded()
-{
-    if (HasNative() && IsWindowVisible(Native().hwnd))
-        FlushMemo(*this);
-}
-
-void FlushMemo(TComponent& memo)
-{
-    NativeComponent& native = memo.Native();
-    const LineStore& lines = *static_cast<TMemo&>(memo).Lines();
-    if (native.handedLines < lines.Count()) {
-        std::wstring text;
-        for (std::size_t line = native.handedLines; line < lines.Count(); ++line)
-            text += (line > 0 ? L"\r\n" : L"") + Wide(lines.Line(line));
-        native.handedLines = lines.Count();
-        AppendText(native.hwnd, text);
-        SendMessageW(native.hwnd, EM_SCROLLCARET, 0, 0);
-    }
-    if (memo.Spec().options & ShowLastLine) {  // also when nothing is new: the view goes back to the end
-        const auto end = static_cast<WPARAM>(GetWindowTextLengthW(native.hwnd));
-        SendMessageW(native.hwnd, EM_SETSEL, end, static_cast<LPARAM>(end));
-        SendMessageW(native.hwnd, EM_SCROLLCARET, 0, 0);
-    }
 }
 
 }  // namespace ferrix

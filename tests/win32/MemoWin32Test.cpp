@@ -1,6 +1,8 @@
 // The memo's window on Win32: what it lays out, how it wraps and scrolls, how it
 // looks, its context menu and the clipboard's text, read back from the window.
 #include <windows.h>
+// after windows.h, which it needs
+#include <oleacc.h>
 
 #include <gtest/gtest.h>
 #include <string>
@@ -271,6 +273,43 @@ TEST_F(Win32Memo, ContextMenuCopiesAndSelectsAll)
     ASSERT_EQ(second.enabled.size(), 3u);
     EXPECT_TRUE(second.enabled[0]) << "Select All selected everything";
     EXPECT_EQ(test::ClipboardText(), "first\nsecond");
+}
+
+
+// To a screen reader (MSAA) the memo is a read-only text named "Log" whose value is
+// every line of it, also the lines that came after it was first asked.
+TEST_F(Win32Memo, ScreenReadersReadAReadOnlyTextNamedLogWithEveryLine)
+{
+    const std::string unusual = test::UnusualName();
+    memo.AddLine("first");
+    memo.AddLine(unusual);
+    Show();
+    IAccessible* object = nullptr;
+    ASSERT_EQ(AccessibleObjectFromWindow(view, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                         reinterpret_cast<void**>(&object)),
+              S_OK);
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    const auto text = [&](HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, BSTR*)) {
+        BSTR got = nullptr;
+        EXPECT_EQ((object->*get)(self, &got), S_OK);
+        std::wstring result = got ? std::wstring(got, SysStringLen(got)) : L"";
+        SysFreeString(got);
+        return result;
+    };
+    VARIANT role{};
+    ASSERT_EQ(object->get_accRole(self, &role), S_OK);
+    EXPECT_EQ(role.lVal, ROLE_SYSTEM_TEXT);
+    VARIANT state{};
+    ASSERT_EQ(object->get_accState(self, &state), S_OK);
+    EXPECT_TRUE(state.lVal & STATE_SYSTEM_READONLY);
+    EXPECT_EQ(text(&IAccessible::get_accName), L"Log");
+    EXPECT_EQ(text(&IAccessible::get_accValue), L"first\r\n" + Wide(unusual));
+    memo.AddLine("third");
+    TApplication::Instance()->ProcessMessages();
+    EXPECT_EQ(text(&IAccessible::get_accValue), L"first\r\n" + Wide(unusual) + L"\r\nthird");
+    object->Release();
 }
 
 }  // namespace

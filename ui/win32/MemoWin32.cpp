@@ -3,6 +3,8 @@
 // vertical scroll bar counts lines, so that any place of any number of lines is
 // reached at once; lines added while it is hidden cost it nothing.
 #include <windows.h>
+// after windows.h, which it needs
+#include <oleacc.h>
 
 #include <algorithm>
 #include <climits>
@@ -66,6 +68,7 @@ struct MemoView {
     bool wordWrap = false;
     bool readOnly = false;
     bool showLastLine = false;
+    std::wstring name;      // what a screen reader calls it
     HDC measure = nullptr;  // holds the font, for laying out without a window's DC
     HFONT font = nullptr;
     int rowHeight = 13;
@@ -212,7 +215,10 @@ void SetTop(MemoView& v, std::size_t line, int offset)
     PlaceCaret(v);
 }
 
-bool AtEnd(const MemoView& v) { return v.topLine > v.endLine || (v.topLine == v.endLine && v.topOffset >= v.endOffset); }
+bool AtEnd(const MemoView& v)
+{
+    return v.topLine > v.endLine || (v.topLine == v.endLine && v.topOffset >= v.endOffset);
+}
 
 // Sets the scroll bar for the lines in the store: it counts lines, up to the top
 // line of the view that shows the last line at its bottom; its page is the lines
@@ -275,7 +281,8 @@ std::optional<POINT> CharPoint(const MemoView& v, Position p)
     if (!top)
         return std::nullopt;
     const LineLayout& l = LayoutOf(v, p.line);
-    return POINT{kMarginX + l.XOf(p.column), *top + l.RowOf(p.column) * v.rowHeight};
+    const int column = std::clamp(p.column, 0, static_cast<int>(l.text.size()));
+    return POINT{kMarginX + l.XOf(column), *top + l.RowOf(column) * v.rowHeight};
 }
 
 std::size_t BottomLine(const MemoView& v)
@@ -839,6 +846,200 @@ void FocusChanged(MemoView& v, bool focused)
     }
 }
 
+// --- screen readers -----------------------------------------------------------------------
+
+// The whole text, its lines joined by CR LF as an edit box's text is.
+std::wstring WholeText(const LineStore& lines)
+{
+    std::wstring text;
+    text.reserve(lines.TextLength() + lines.Count());
+    for (std::size_t line = 0; line < lines.Count(); ++line) {
+        if (line > 0)
+            text += L"\r\n";
+        text += Wide(lines.Line(line));
+    }
+    return text;
+}
+
+bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
+
+HRESULT ReturnText(const std::wstring& text, BSTR* out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+// The memo to a screen reader (MSAA): a read-only text named by its layout, whose value
+// is every line of the store. The system's own object of the window answers the rest
+// (place, parent, focus); one that outlives the window says so.
+class MemoAccessible final : public IAccessible {
+public:
+    MemoAccessible(HWND hwnd, IAccessible* standard) : hwnd_(hwnd), standard_(standard) {}
+    MemoAccessible(const MemoAccessible&) = delete;
+    MemoAccessible& operator=(const MemoAccessible&) = delete;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** out) override
+    {
+        if (!out)
+            return E_POINTER;
+        if (id == __uuidof(IUnknown) || id == __uuidof(IDispatch) || id == __uuidof(IAccessible)) {
+            *out = static_cast<IAccessible*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        const LONG left = InterlockedDecrement(&refs_);
+        if (left == 0)
+            delete this;
+        return static_cast<ULONG>(left);
+    }
+
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override { return standard_->GetTypeInfoCount(count); }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override
+    {
+        return standard_->GetTypeInfo(index, locale, info);
+    }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID id, LPOLESTR* names, UINT count, LCID locale, DISPID* ids) override
+    {
+        return standard_->GetIDsOfNames(id, names, count, locale, ids);
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID id, LCID locale, WORD flags, DISPPARAMS* params,
+                                     VARIANT* result, EXCEPINFO* exception, UINT* argument) override
+    {
+        return standard_->Invoke(member, id, locale, flags, params, result, exception, argument);
+    }
+
+    HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override { return standard_->get_accParent(parent); }
+    HRESULT STDMETHODCALLTYPE get_accChildCount(LONG* count) override
+    {
+        if (!count)
+            return E_POINTER;
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_accChild(VARIANT, IDispatch** child) override
+    {
+        if (child)
+            *child = nullptr;
+        return E_INVALIDARG;
+    }
+    HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override
+    {
+        const MemoView* view = View(child);
+        return view ? ReturnText(view->name, name) : E_INVALIDARG;
+    }
+    HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override
+    {
+        const MemoView* view = View(child);
+        return view ? ReturnText(WholeText(*view->lines), value) : E_INVALIDARG;
+    }
+    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* text) override
+    {
+        return standard_->get_accDescription(child, text);
+    }
+    HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override
+    {
+        if (!role)
+            return E_POINTER;
+        if (!View(child))
+            return E_INVALIDARG;
+        role->vt = VT_I4;
+        role->lVal = ROLE_SYSTEM_TEXT;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override
+    {
+        if (!View(child))
+            return E_INVALIDARG;
+        const HRESULT result = standard_->get_accState(child, state);
+        if (SUCCEEDED(result) && state->vt == VT_I4)
+            state->lVal |= STATE_SYSTEM_READONLY | STATE_SYSTEM_FOCUSABLE;
+        return result;
+    }
+    HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override
+    {
+        return standard_->get_accHelp(child, help);
+    }
+    HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT child, LONG* topic) override
+    {
+        return standard_->get_accHelpTopic(file, child, topic);
+    }
+    HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* keys) override
+    {
+        return standard_->get_accKeyboardShortcut(child, keys);
+    }
+    HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* child) override { return standard_->get_accFocus(child); }
+    HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* children) override
+    {
+        return standard_->get_accSelection(children);
+    }
+    HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override
+    {
+        return standard_->get_accDefaultAction(child, action);
+    }
+    HRESULT STDMETHODCALLTYPE accSelect(LONG flags, VARIANT child) override
+    {
+        return standard_->accSelect(flags, child);
+    }
+    HRESULT STDMETHODCALLTYPE accLocation(LONG* left, LONG* top, LONG* width, LONG* height, VARIANT child) override
+    {
+        return standard_->accLocation(left, top, width, height, child);
+    }
+    HRESULT STDMETHODCALLTYPE accNavigate(LONG direction, VARIANT start, VARIANT* end) override
+    {
+        return standard_->accNavigate(direction, start, end);
+    }
+    HRESULT STDMETHODCALLTYPE accHitTest(LONG x, LONG y, VARIANT* child) override
+    {
+        return standard_->accHitTest(x, y, child);
+    }
+    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override
+    {
+        return standard_->accDoDefaultAction(child);
+    }
+    HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }  // read-only
+
+private:
+    ~MemoAccessible() { standard_->Release(); }
+
+    // The view, while its window lives and `child` names the memo itself.
+    const MemoView* View(const VARIANT& child) const
+    {
+        return IsSelf(child) && IsWindow(hwnd_) ? ViewOf(hwnd_) : nullptr;
+    }
+
+    LONG refs_ = 1;
+    HWND hwnd_;
+    IAccessible* standard_;
+};
+
+// WM_GETOBJECT: the memo's own object for its client area, the system's for the rest.
+LRESULT AccessibleObject(MemoView& v, WPARAM wParam, LPARAM lParam)
+{
+    if (static_cast<LONG>(lParam) != OBJID_CLIENT)
+        return DefWindowProcW(v.hwnd, WM_GETOBJECT, wParam, lParam);
+    // Handing the object over marshals it, which needs COM on this thread; the first
+    // question of a screen reader starts it, for the rest of the program's life.
+    static const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    (void)com;  // S_FALSE or RPC_E_CHANGED_MODE: COM is already there
+    IAccessible* standard = nullptr;
+    if (FAILED(CreateStdAccessibleObject(v.hwnd, OBJID_CLIENT, __uuidof(IAccessible),
+                                         reinterpret_cast<void**>(&standard))))
+        return DefWindowProcW(v.hwnd, WM_GETOBJECT, wParam, lParam);
+    auto* object = new MemoAccessible(v.hwnd, standard);
+    const LRESULT result = LresultFromObject(__uuidof(IAccessible), wParam, object);
+    object->Release();
+    return result;
+}
+
 // Takes in the lines that came since the view last looked, if any.
 void CatchUp(MemoView& v)
 {
@@ -846,6 +1047,7 @@ void CatchUp(MemoView& v)
         return;
     v.pending = false;
     UpdateScrollBar(v);
+    NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, v.hwnd, OBJID_CLIENT, CHILDID_SELF);  // a screen reader's text grew
 }
 
 LRESULT HandleMemoMessage(MemoView& v, UINT message, WPARAM wParam, LPARAM lParam)
@@ -882,6 +1084,7 @@ LRESULT HandleMemoMessage(MemoView& v, UINT message, WPARAM wParam, LPARAM lPara
             AutoScroll(v);
         return 0;
     case WM_CONTEXTMENU: ShowContextMenu(v, lParam); return 0;
+    case WM_GETOBJECT: return AccessibleObject(v, wParam, lParam);
     case WM_CREATE: SetBar(v, {0, SIF_RANGE | SIF_PAGE, 0, 0, 1, 0, 0}); return 0;  // nothing to scroll yet
     case WM_SETFOCUS: FocusChanged(v, true); return 0;
     case WM_KILLFOCUS: FocusChanged(v, false); return 0;
@@ -901,6 +1104,7 @@ LRESULT CALLBACK MemoProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         view->wordWrap = memo.Spec().options & WordWrap;
         view->readOnly = memo.Spec().options & ReadOnly;
         view->showLastLine = memo.Spec().options & ShowLastLine;
+        view->name = Wide(*memo.Spec().accessibleName ? memo.Spec().accessibleName : memo.Spec().caption);
         view->measure = CreateCompatibleDC(nullptr);
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
     }

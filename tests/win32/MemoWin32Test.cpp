@@ -4,6 +4,7 @@
 // after windows.h, which it needs
 #include <oleacc.h>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -275,6 +276,65 @@ TEST_F(Win32Memo, ContextMenuCopiesAndSelectsAll)
     EXPECT_EQ(test::ClipboardText(), "first\nsecond");
 }
 
+
+// The keys of a text field beyond Shift and the arrows, and Shift with a click, each
+// selecting from a clicked place.
+TEST_F(Win32Memo, KeysAndShiftClickSelectAsInAnEditBox)
+{
+    memo.AddLine("alpha beta gamma");
+    memo.AddLine("second line");
+    memo.AddLine("third");
+    Show();
+    const struct {
+        int line, column;
+        test::Key key;
+        unsigned modifiers;
+        const char* copied;
+    } table[] = {
+        {0, 0, test::Key::Right, test::ControlKey, "alpha "},
+        {0, 11, test::Key::Left, test::ControlKey, "beta "},
+        {0, 6, test::Key::End, 0, "beta gamma"},
+        {1, 3, test::Key::Home, test::ControlKey, "alpha beta gamma\nsec"},
+        {1, 3, test::Key::End, test::ControlKey, "ond line\nthird"},
+        {0, 2, test::Key::PageDown, 0, "pha beta gamma\nsecond line\nthird"},
+        {2, 1, test::Key::PageUp, 0, "alpha beta gamma\nsecond line\nt"},
+    };
+    for (const auto& row : table) {
+        test::ClickAt(memo, row.line, row.column);
+        test::PressKey(row.key, &memo, row.modifiers | test::ShiftKey);
+        test::TypeLetter('c', &memo, test::ControlKey);
+        EXPECT_EQ(test::ClipboardText(), row.copied) << "from line " << row.line << " column " << row.column;
+    }
+    test::ClickAt(memo, 0, 2);
+    const POINT to = PointOf(1, 6);
+    SendMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(to.x, to.y + 1));
+    SendMessageW(view, WM_LBUTTONUP, MK_SHIFT, MAKELPARAM(to.x, to.y + 1));
+    test::TypeLetter('c', &memo, test::ControlKey);
+    EXPECT_EQ(test::ClipboardText(), "pha beta gamma\nsecond");
+}
+
+// A drag held below the view scrolls it and selects on, down to the line under the pointer.
+TEST_F(Win32Memo, DragBeyondTheBottomEdgeScrollsAndSelectsOn)
+{
+    AddLines(200);
+    Show();
+    test::ScrollMemo(memo, 0);
+    const int bottom = test::BottomLine(memo);
+    const POINT from = PointOf(0, 0);
+    RECT client;
+    GetClientRect(view, &client);
+    SendMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y + 1));
+    SendMessageW(view, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(10, client.bottom + 20));
+    EXPECT_TRUE(test::PumpUntil([&] { return test::TopLine(memo) >= 3; }, 10'000)) << "the view scrolls while held";
+    SendMessageW(view, WM_LBUTTONUP, 0, MAKELPARAM(10, client.bottom + 20));
+    const int top = test::TopLine(memo);
+    test::PumpFor(200);
+    EXPECT_EQ(test::TopLine(memo), top) << "and stops when let go";
+    test::TypeLetter('c', &memo, test::ControlKey);
+    const std::string copied = test::ClipboardText();
+    EXPECT_TRUE(copied.starts_with("line 0\nline 1\n"));
+    EXPECT_GT(std::count(copied.begin(), copied.end(), '\n'), bottom) << "beyond the lines first in view";
+}
 
 // To a screen reader (MSAA) the memo is a read-only text named "Log" whose value is
 // every line of it, also the lines that came after it was first asked.

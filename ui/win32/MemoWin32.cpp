@@ -789,13 +789,13 @@ void ShowContextMenu(MemoView& v, LPARAM where)
         SelectAll(v);
 }
 
-void MouseDown(MemoView& v, LPARAM lParam)
+void MouseDown(MemoView& v, WPARAM wParam, LPARAM lParam)
 {
     SetFocus(v.hwnd);
     SetCapture(v.hwnd);
     v.dragging = true;
     v.dragPoint = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-    MoveCursor(v, PositionAt(v, v.dragPoint), KeyHeld(VK_SHIFT));
+    MoveCursor(v, PositionAt(v, v.dragPoint), wParam & MK_SHIFT);  // Shift+click extends the selection
 }
 
 void MouseMove(MemoView& v, LPARAM lParam)
@@ -1068,7 +1068,7 @@ LRESULT HandleMemoMessage(MemoView& v, UINT message, WPARAM wParam, LPARAM lPara
         if (KeyDown(v, wParam))
             return 0;
         break;
-    case WM_LBUTTONDOWN: MouseDown(v, lParam); return 0;
+    case WM_LBUTTONDOWN: MouseDown(v, wParam, lParam); return 0;
     case WM_LBUTTONDBLCLK:
         SelectWord(v, PositionAt(v, {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}));
         return 0;

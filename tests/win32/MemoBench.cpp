@@ -64,6 +64,12 @@ void MeasureMemo(std::size_t count)
     }
     std::printf("thumb dragged to 1/2, 0, 1/4, 3/4 and the end, drawn there: at most %.4f s each\n", slowest);
 
+    start = Now();
+    test::TypeLetter('a', log.Memo1, test::ControlKey);
+    test::TypeLetter('c', log.Memo1, test::ControlKey);
+    std::printf("every line selected and copied to the clipboard in %.3f s\n", Now() - start);
+    test::PressKey(test::Key::End, log.Memo1, test::ControlKey);
+
     constexpr std::size_t kShownLines = 10'000;
     for (const std::size_t every : {std::size_t{0}, std::size_t{100}}) {
         start = Now();

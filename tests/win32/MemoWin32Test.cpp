@@ -336,6 +336,55 @@ TEST_F(Win32Memo, DragBeyondTheBottomEdgeScrollsAndSelectsOn)
     EXPECT_GT(std::count(copied.begin(), copied.end(), '\n'), bottom) << "beyond the lines first in view";
 }
 
+// A memo that does not wrap scrolls sideways: its bar reaches its widest line, and the
+// view follows the cursor along a line.
+TEST(Win32MemoUnwrapped, ScrollsSidewaysToItsWidestLineAndToTheCursor)
+{
+    static constexpr ControlSpec kControls[] = {
+        {.kind = ControlKind::Memo, .name = "Memo1", .options = ReadOnly | ScrollBars, .align = Align::Client},
+    };
+    static constexpr FormLayout kLayout = {
+        .name = "TFormUnwrapped", .caption = "Unwrapped", .clientSize = {300, 200}, .border = BorderStyle::Sizeable,
+        .controls = kControls};
+    TForm form(nullptr, kLayout);
+    TMemo& memo = *form.Find<TMemo>("Memo1");
+    const std::string words = Words(60);
+    const int end = static_cast<int>(words.size());
+    memo.AddLine("short");
+    memo.AddLine(words);
+    form.Show();
+    ASSERT_TRUE(test::WaitShown(form));
+    const HWND view = WindowOf(memo);
+    RECT client;
+    GetClientRect(view, &client);
+    const auto x = [&](int column) {
+        POINT at{};
+        EXPECT_TRUE(MemoCharacterPoint(memo, 1, column, at));
+        return static_cast<int>(at.x);
+    };
+    EXPECT_TRUE(GetWindowLongW(view, GWL_STYLE) & WS_HSCROLL);
+    SCROLLINFO across{};
+    across.cbSize = sizeof across;
+    across.fMask = SIF_ALL;
+    GetScrollInfo(view, SB_HORZ, &across);
+    EXPECT_GT(across.nMax, 600) << "as wide as the long line";
+    EXPECT_EQ(across.nPage, static_cast<UINT>(client.right));
+    POINT first{}, last{};
+    ASSERT_TRUE(MemoCharacterPoint(memo, 1, 0, first) && MemoCharacterPoint(memo, 1, end, last));
+    EXPECT_EQ(first.y, last.y) << "one row";
+
+    memo.SetFocus();
+    test::ClickAt(memo, 1, 0);
+    test::PressKey(test::Key::End, &memo);
+    EXPECT_LT(x(end), client.right) << "the end of the line in view";
+    EXPECT_LT(x(0), 0);
+    test::PressKey(test::Key::Home, &memo);
+    EXPECT_GE(x(0), 0);
+    SendMessageW(view, WM_HSCROLL, SB_RIGHT, 0);
+    EXPECT_LT(x(end), client.right);
+    EXPECT_GT(x(end), client.right / 2) << "scrolled no further than the widest line";
+}
+
 // To a screen reader (MSAA) the memo is a read-only text named "Log" whose value is
 // every line of it, also the lines that came after it was first asked.
 TEST_F(Win32Memo, ScreenReadersReadAReadOnlyTextNamedLogWithEveryLine)

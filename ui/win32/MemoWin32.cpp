@@ -65,7 +65,8 @@ int ToInt(std::size_t value) { return static_cast<int>(std::min<std::size_t>(val
 struct MemoView {
     HWND hwnd = nullptr;
     std::shared_ptr<const LineStore> lines;
-    bool wordWrap = false;
+    bool wordWrap = false;         // else it scrolls sideways, with a scroll bar when its layout asks for one
+    bool horizontalBar = false;
     bool readOnly = false;
     bool showLastLine = false;
     std::wstring name;      // what a screen reader calls it
@@ -82,6 +83,9 @@ struct MemoView {
     bool followEnd = true;        // keep the last line in view as lines come
     int layoutWidth = -1;         // the width the kept layouts were made for
     int barPos = -1;              // the scroll bar's position as last set; -1 when unknown
+    int xOffset = 0;              // how far it is scrolled sideways (not wrapping)
+    mutable int widest = 0;       // the widest line laid out so far (not wrapping)
+    int barWidest = -1;           // ...when the horizontal scroll bar was last set
     Position anchor;              // the selection runs from the anchor to the cursor
     Position cursor;
     int cursorX = -1;             // where up and down keep the cursor; -1 when unset
@@ -113,6 +117,8 @@ RECT ClientOf(const MemoView& v)
 }
 
 int TextWidth(const MemoView& v) { return std::max(1, static_cast<int>(ClientOf(v).right) - 2 * kMarginX); }
+// Where the text starts in the client area, scrolled sideways or not.
+int Left(const MemoView& v) { return kMarginX - v.xOffset; }
 int ViewHeight(const MemoView& v) { return std::max(0, static_cast<int>(ClientOf(v).bottom) - 2 * kMarginY); }
 
 // Where the row of `l` that starts at `start` breaks: after the spaces that follow
@@ -152,8 +158,10 @@ const LineLayout& LayoutOf(const MemoView& v, std::size_t line)
     if (n > 0)
         GetTextExtentExPointW(v.measure, l.text.c_str(), n, 0, nullptr, l.x.data() + 1, &size);
     l.rowStarts = {0};
-    if (!v.wordWrap)
+    if (!v.wordWrap) {
+        v.widest = std::max(v.widest, l.x[static_cast<std::size_t>(n)]);
         return l;
+    }
     const int width = TextWidth(v);
     for (int start = 0;;) {
         start = RowBreak(l, start, width);
@@ -215,6 +223,42 @@ void SetTop(MemoView& v, std::size_t line, int offset)
     PlaceCaret(v);
 }
 
+// Scrolls sideways to `x` pixels into the text, as far as the widest line allows.
+void SetLeft(MemoView& v, int x)
+{
+    const int most = std::max(0, v.widest + 2 * kMarginX - static_cast<int>(ClientOf(v).right));
+    x = std::clamp(x, 0, most);
+    if (v.horizontalBar) {
+        SCROLLINFO bar{};
+        bar.cbSize = sizeof bar;
+        bar.fMask = SIF_POS | SIF_DISABLENOSCROLL;
+        bar.nPos = x;
+        SetScrollInfo(v.hwnd, SB_HORZ, &bar, FALSE);
+    }
+    if (x != v.xOffset) {
+        v.xOffset = x;
+        Invalidate(v);
+    }
+}
+
+// The horizontal scroll bar for the widest line laid out so far.
+void UpdateHorizontalBar(MemoView& v)
+{
+    if (v.wordWrap || v.barWidest == v.widest)
+        return;
+    v.barWidest = v.widest;
+    if (v.horizontalBar) {
+        SCROLLINFO bar{};
+        bar.cbSize = sizeof bar;
+        bar.fMask = SIF_RANGE | SIF_PAGE | SIF_DISABLENOSCROLL;
+        bar.nMax = v.widest + 2 * kMarginX - 1;
+        bar.nPage = static_cast<UINT>(std::max(1L, ClientOf(v).right));
+        SetScrollInfo(v.hwnd, SB_HORZ, &bar, FALSE);
+        Invalidate(v);
+    }
+    SetLeft(v, v.xOffset);
+}
+
 bool AtEnd(const MemoView& v)
 {
     return v.topLine > v.endLine || (v.topLine == v.endLine && v.topOffset >= v.endOffset);
@@ -249,6 +293,7 @@ void UpdateScrollBar(MemoView& v)
         SetTop(v, v.endLine, v.endOffset);
     else
         SetTop(v, v.topLine, v.topOffset);
+    UpdateHorizontalBar(v);
 }
 
 // Scrolls so that line `line` is at the top, or the last line at the bottom.
@@ -282,7 +327,7 @@ std::optional<POINT> CharPoint(const MemoView& v, Position p)
         return std::nullopt;
     const LineLayout& l = LayoutOf(v, p.line);
     const int column = std::clamp(p.column, 0, static_cast<int>(l.text.size()));
-    return POINT{kMarginX + l.XOf(column), *top + l.RowOf(column) * v.rowHeight};
+    return POINT{Left(v) + l.XOf(column), *top + l.RowOf(column) * v.rowHeight};
 }
 
 std::size_t BottomLine(const MemoView& v)
@@ -337,7 +382,7 @@ Position PositionAt(const MemoView& v, POINT point)
     }
     const LineLayout& l = LayoutOf(v, line);
     const int row = std::clamp((static_cast<int>(point.y) - y) / v.rowHeight, 0, l.Rows() - 1);
-    return {line, ColumnAtX(l, row, static_cast<int>(point.x) - kMarginX)};
+    return {line, ColumnAtX(l, row, static_cast<int>(point.x) - Left(v))};
 }
 
 // Scrolls so that `p` is in view.
@@ -348,6 +393,14 @@ void EnsureVisible(MemoView& v, Position p)
     const LineLayout& l = LayoutOf(v, p.line);
     const int rowTop = l.RowOf(p.column) * v.rowHeight;
     const int rowBottom = rowTop + v.rowHeight;
+    if (!v.wordWrap) {
+        UpdateHorizontalBar(v);
+        const int x = l.XOf(p.column);
+        if (x < v.xOffset)
+            SetLeft(v, x);
+        else if (x > v.xOffset + TextWidth(v) - 1)
+            SetLeft(v, x - TextWidth(v) + 1);
+    }
     if (p.line < v.topLine || (p.line == v.topLine && rowTop < v.topOffset)) {
         SetTop(v, p.line, rowTop);
         v.followEnd = AtEnd(v);
@@ -647,6 +700,33 @@ void VerticalScroll(MemoView& v, WORD request)
     ScrollTo(v, line);
 }
 
+void HorizontalScroll(MemoView& v, WORD request)
+{
+    const int step = std::max(1, v.rowHeight);
+    const int page = std::max(1, TextWidth(v) - step);
+    int x = v.xOffset;
+    switch (request) {
+    case SB_LINELEFT: x -= step; break;
+    case SB_LINERIGHT: x += step; break;
+    case SB_PAGELEFT: x -= page; break;
+    case SB_PAGERIGHT: x += page; break;
+    case SB_LEFT: x = 0; break;
+    case SB_RIGHT: x = INT_MAX / 2; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+        SCROLLINFO bar{};
+        bar.cbSize = sizeof bar;
+        bar.fMask = SIF_TRACKPOS;
+        GetScrollInfo(v.hwnd, SB_HORZ, &bar);
+        x = bar.nTrackPos;
+        break;
+    }
+    default: return;
+    }
+    SetLeft(v, x);
+    PlaceCaret(v);
+}
+
 void Wheel(MemoView& v, int delta)
 {
     UINT perNotch = 3;
@@ -681,12 +761,13 @@ void DrawRow(const MemoView& v, HDC dc, const LineLayout& l, int row, int y, con
 {
     const int start = l.rowStarts[row];
     const int end = l.RowEnd(row);
-    TextOutW(dc, kMarginX, y, l.text.c_str() + start, end - start);
+    const int left = Left(v);
+    TextOutW(dc, left, y, l.text.c_str() + start, end - start);
     const int from = std::max(selected.from, start);
     const int to = std::min(selected.to, end);
     const bool lastRow = row + 1 == l.Rows();
     if (from < to) {
-        const RECT r{kMarginX + l.x[from] - l.x[start], y, kMarginX + l.x[to] - l.x[start], y + v.rowHeight};
+        const RECT r{left + l.x[from] - l.x[start], y, left + l.x[to] - l.x[start], y + v.rowHeight};
         FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
         const COLORREF old = SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
         TextOutW(dc, r.left, y, l.text.c_str() + from, to - from);
@@ -695,8 +776,8 @@ void DrawRow(const MemoView& v, HDC dc, const LineLayout& l, int row, int y, con
     if (lastRow && selected.lineBreak) {  // a selected line break: a space's width after the text
         SIZE space;
         GetTextExtentPoint32W(dc, L" ", 1, &space);
-        const int left = kMarginX + l.x[end] - l.x[start];
-        const RECT r{left, y, left + space.cx, y + v.rowHeight};
+        const int after = left + l.x[end] - l.x[start];
+        const RECT r{after, y, after + space.cx, y + v.rowHeight};
         FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
     }
 }
@@ -739,6 +820,7 @@ void Paint(MemoView& v)
     DeleteDC(buffer);
     EndPaint(v.hwnd, &paint);
     TrimLayouts(v);
+    UpdateHorizontalBar(v);  // lines drawn now may be wider than any before
 }
 
 void SetFont(MemoView& v, HFONT font)
@@ -760,6 +842,7 @@ void Resized(MemoView& v)
     if (width != v.layoutWidth) {
         v.layouts.clear();
         v.layoutWidth = width;
+        v.barWidest = -1;  // the horizontal bar's page is the width
     }
     if (!v.waiting)
         UpdateScrollBar(v);
@@ -1063,6 +1146,7 @@ LRESULT HandleMemoMessage(MemoView& v, UINT message, WPARAM wParam, LPARAM lPara
     case WM_GETFONT: return reinterpret_cast<LRESULT>(v.font);
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_VSCROLL: VerticalScroll(v, LOWORD(wParam)); return 0;
+    case WM_HSCROLL: HorizontalScroll(v, LOWORD(wParam)); return 0;
     case WM_MOUSEWHEEL: Wheel(v, GET_WHEEL_DELTA_WPARAM(wParam)); return 0;
     case WM_KEYDOWN:
         if (KeyDown(v, wParam))
@@ -1085,7 +1169,13 @@ LRESULT HandleMemoMessage(MemoView& v, UINT message, WPARAM wParam, LPARAM lPara
         return 0;
     case WM_CONTEXTMENU: ShowContextMenu(v, lParam); return 0;
     case WM_GETOBJECT: return AccessibleObject(v, wParam, lParam);
-    case WM_CREATE: SetBar(v, {0, SIF_RANGE | SIF_PAGE, 0, 0, 1, 0, 0}); return 0;  // nothing to scroll yet
+    case WM_CREATE:  // nothing to scroll yet
+        SetBar(v, {0, SIF_RANGE | SIF_PAGE, 0, 0, 1, 0, 0});
+        if (v.horizontalBar) {
+            SCROLLINFO bar{sizeof bar, SIF_RANGE | SIF_PAGE | SIF_DISABLENOSCROLL, 0, 0, 1, 0, 0};
+            SetScrollInfo(v.hwnd, SB_HORZ, &bar, FALSE);
+        }
+        return 0;
     case WM_SETFOCUS: FocusChanged(v, true); return 0;
     case WM_KILLFOCUS: FocusChanged(v, false); return 0;
     default: break;
@@ -1102,6 +1192,7 @@ LRESULT CALLBACK MemoProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         view->hwnd = hwnd;
         view->lines = memo.Lines();
         view->wordWrap = memo.Spec().options & WordWrap;
+        view->horizontalBar = !view->wordWrap && (memo.Spec().options & ScrollBars);
         view->readOnly = memo.Spec().options & ReadOnly;
         view->showLastLine = memo.Spec().options & ShowLastLine;
         view->name = Wide(*memo.Spec().accessibleName ? memo.Spec().accessibleName : memo.Spec().caption);
@@ -1157,9 +1248,12 @@ MemoView* ViewOfMemo(const TComponent& memo)
 HWND CreateMemoWindow(TMemo& memo, HWND form, UINT id)
 {
     RegisterMemoClass();
-    return CreateWindowExW(WS_EX_CLIENTEDGE, kMemoClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP |
-                           WS_VSCROLL, 0, 0, 0, 0, form, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
-                           GetModuleHandleW(nullptr), &memo);
+    // A wrapping memo never needs to scroll sideways: it has the vertical bar only.
+    const std::uint32_t options = memo.Spec().options;
+    const DWORD sideways = !(options & WordWrap) && (options & ScrollBars) ? WS_HSCROLL : 0;
+    return CreateWindowExW(WS_EX_CLIENTEDGE, kMemoClass, L"",
+                           WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP | WS_VSCROLL | sideways, 0, 0, 0, 0,
+                           form, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), GetModuleHandleW(nullptr), &memo);
 }
 
 // Hidden, the view only takes note that lines wait (one look at the window the first

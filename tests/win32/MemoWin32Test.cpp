@@ -385,6 +385,27 @@ TEST(Win32MemoUnwrapped, ScrollsSidewaysToItsWidestLineAndToTheCursor)
     EXPECT_GT(x(end), client.right / 2) << "scrolled no further than the widest line";
 }
 
+// An empty log window (a run that logged nothing yet) takes every click and key, and
+// leaves the clipboard as it was.
+TEST_F(Win32Memo, AnEmptyMemoTakesClicksAndKeysAndCopiesNothing)
+{
+    Show();
+    const std::string before = test::ClipboardText();
+    for (const UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP})
+        SendMessageW(view, message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(20, 20));
+    for (const test::Key key : {test::Key::Left, test::Key::Right, test::Key::Up, test::Key::Down, test::Key::Home,
+                                test::Key::End, test::Key::PageUp, test::Key::PageDown})
+        test::PressKey(key, &memo, test::ShiftKey);
+    test::TypeLetter('a', &memo, test::ControlKey);
+    test::TypeLetter('c', &memo, test::ControlKey);
+    EXPECT_EQ(test::ClipboardText(), before);
+    EXPECT_TRUE(test::ShowsItsEnd(memo));
+    memo.AddLine("now one line");
+    test::TypeLetter('a', &memo, test::ControlKey);
+    test::TypeLetter('c', &memo, test::ControlKey);
+    EXPECT_EQ(test::ClipboardText(), "now one line");
+}
+
 // To a screen reader (MSAA) the memo is a read-only text named "Log" whose value is
 // every line of it, also the lines that came after it was first asked.
 TEST_F(Win32Memo, ScreenReadersReadAReadOnlyTextNamedLogWithEveryLine)

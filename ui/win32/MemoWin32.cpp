@@ -512,6 +512,8 @@ void SelectAll(MemoView& v)
 // A double click: the word under the pointer, or the run of spaces, or the one character.
 void SelectWord(MemoView& v, Position at)
 {
+    if (at.line >= v.shownLines)
+        return;  // an empty memo
     const std::wstring& text = LayoutOf(v, at.line).text;
     const int n = static_cast<int>(text.size());
     int start = at.column;

@@ -379,8 +379,9 @@ void DismissBox()
 }
 
 // A poller runs on a timer of the thread, which every message loop dispatches; one
-// that asks for no delay also runs whenever a message is taken from the queue, so
-// that it sees each point where a copy run lets messages through.
+// that asks for no delay also runs whenever a message is taken from the queue and at
+// each call of ProcessMessages, so that it sees each point where a copy run lets
+// messages through.
 struct Poller::Impl {
     std::function<void()> tick;
     UINT_PTR timer = 0;
@@ -399,11 +400,15 @@ struct Poller::Impl {
         if (const auto found = AllPollers().byTimer.find(id); found != AllPollers().byTimer.end())
             found->second->impl_->Tick();
     }
+    static void TickEachMessage()
+    {
+        for (Poller* poller : std::vector<Poller*>(AllPollers().eachMessage))
+            poller->impl_->Tick();
+    }
     static LRESULT CALLBACK OnMessage(int code, WPARAM wParam, LPARAM lParam)
     {
         if (code == HC_ACTION && wParam == PM_REMOVE)
-            for (Poller* poller : std::vector<Poller*>(AllPollers().eachMessage))
-                poller->impl_->Tick();
+            TickEachMessage();
         return CallNextHookEx(nullptr, code, wParam, lParam);
     }
 };
@@ -418,6 +423,7 @@ Poller::Poller(int ms, std::function<void()> tick) : impl_(std::make_unique<Impl
         AllPollers().eachMessage.push_back(this);
         if (!AllPollers().hook)
             AllPollers().hook = SetWindowsHookExW(WH_GETMESSAGE, &Impl::OnMessage, nullptr, GetCurrentThreadId());
+        MessagePointObserver() = &Impl::TickEachMessage;  // also where no message waits
     }
 }
 
@@ -429,6 +435,7 @@ Poller::~Poller()
     if (AllPollers().eachMessage.empty() && AllPollers().hook) {
         UnhookWindowsHookEx(AllPollers().hook);
         AllPollers().hook = nullptr;
+        MessagePointObserver() = nullptr;
     }
 }
 

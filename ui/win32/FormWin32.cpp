@@ -342,6 +342,7 @@ void TForm::Close() { SendMessageW(native_->hwnd, WM_CLOSE, 0, 0); }
 // loop ends when the form's modal result is set or the program ends.
 void TForm::RunModal()
 {
+    DrawPendingLabels();  // no modal window opens over a text still waiting for its frame
     std::vector<HWND> disabled;
     EnumThreadWindows(
         GetCurrentThreadId(),

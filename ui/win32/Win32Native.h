@@ -29,6 +29,7 @@ inline constexpr UINT kFirstControlId = 100;           // IDOK and IDCANCEL name
 struct NativeApplication {
     HWND window = nullptr;  // message-only: wakes the message loop
     bool quit = false;
+    bool com = false;  // COM initialised for the thread by the application object
     ~NativeApplication();
 };
 
@@ -87,6 +88,11 @@ TControl* ControlOfWindow(HWND hwnd);
 // The forms shown modally now, the innermost last.
 const std::vector<TForm*>& ModalForms();
 
+// Called at the start of every TApplication::ProcessMessages, when set: the test
+// driver looks there at each point where a long task lets messages through, also
+// where no message is waiting (a paced label's text waits without one).
+std::function<void()>& MessagePointObserver();
+
 // What the message loops do with each message before it is dispatched: the keyboard
 // interface of the form it is meant for (Tab, access keys, Enter and Escape).
 // Returns true when the message has been handled.
@@ -111,6 +117,14 @@ bool ListCommand(TComponent& component, WORD code);
 // Hands the memo's lines that its window has not got yet (added while it was hidden)
 // to it; one that shows its last line scrolls to it.
 void FlushMemo(TComponent& memo);
+
+// Gives `component`'s window the accessible name, description, role and live value
+// its layout says (see AccessibleWin32.cpp); a live text tells screen readers that
+// it changed with AnnounceLiveText.
+void MakeAccessible(const TComponent& component, HWND hwnd);
+void AnnounceLiveText(const TComponent& component, HWND hwnd);
+// Draws every label's text that still waits for its display frame, now.
+void DrawPendingLabels();
 
 // The font of the form's controls, or its bold variant.
 HFONT FormFont(const TForm& form, bool bold);

@@ -189,17 +189,20 @@ void Click(TControl& control)
     TApplication::Instance()->ProcessMessages();
 }
 
+// The clicks are posted, as the mouse's are: the tree follows a pressed button in a
+// loop of its own until the button goes up.
 void DoubleClickEntry(TDirectoryListBox& list, int row)
 {
     const HWND hwnd = WindowOf(list);
-    SendMessageW(hwnd, LB_SETTOPINDEX, static_cast<WPARAM>(row), 0);
-    RECT r;
-    SendMessageW(hwnd, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
+    const HTREEITEM item = EntryItem(list, row);
+    TreeView_EnsureVisible(hwnd, item);
+    RECT r{};
+    TreeView_GetItemRect(hwnd, item, &r, TRUE);
     const LPARAM centre = Point((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, centre);
-    SendMessageW(hwnd, WM_LBUTTONUP, 0, centre);
-    SendMessageW(hwnd, WM_LBUTTONDBLCLK, MK_LBUTTON, centre);
-    SendMessageW(hwnd, WM_LBUTTONUP, 0, centre);
+    PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, centre);
+    PostMessageW(hwnd, WM_LBUTTONUP, 0, centre);
+    PostMessageW(hwnd, WM_LBUTTONDBLCLK, MK_LBUTTON, centre);
+    PostMessageW(hwnd, WM_LBUTTONUP, 0, centre);
     TApplication::Instance()->ProcessMessages();
 }
 
@@ -207,7 +210,7 @@ void SelectEntry(TDirectoryListBox& list, int row)
 {
     const HWND hwnd = WindowOf(list);
     SetFocus(hwnd);
-    SendMessageW(hwnd, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    TreeView_SelectItem(hwnd, EntryItem(list, row));
 }
 
 void PressKey(Key key, TControl* target, unsigned modifiers)
@@ -480,14 +483,10 @@ bool HasMinMaxButtons(const TForm& form)
     return GetWindowLongW(WindowOf(form), GWL_STYLE) & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
 }
 
-int EntryHeight(const TDirectoryListBox& list)
-{
-    RECT r{};
-    SendMessageW(WindowOf(list), LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
-    return r.bottom - r.top;
-}
+// The tree lays out its items at this height (Wine's item rectangles are a pixel short of it).
+int EntryHeight(const TDirectoryListBox& list) { return TreeView_GetItemHeight(WindowOf(list)); }
 
-bool IsEntryEmphasised(const TDirectoryListBox& list, int row) { return EntryDrawnBold(list, row); }
+bool IsEntryEmphasised(const TDirectoryListBox& list, int row) { return EntryShownBold(list, row); }
 
 bool ShowsItsEnd(const TMemo& memo)
 {

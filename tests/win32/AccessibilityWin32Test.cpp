@@ -9,6 +9,8 @@
 #include <string>
 
 #include "FormTesting.h"
+#include "TempTree.h"
+#include "chooser/TFormDirChoose.h"
 #include "ui/Application.h"
 #include "ui/win32/Win32Native.h"
 
@@ -16,6 +18,8 @@ namespace ferrix {
 namespace {
 
 using test::FormsFixture;
+using test::Join;
+using test::TempDir;
 
 // The accessible object of a control's window, as a screen reader asks for it.
 class AccessibleOf {
@@ -39,6 +43,12 @@ public:
     std::string Description() const { return Text(&IAccessible::get_accDescription); }
     std::string DefaultAction() const { return Text(&IAccessible::get_accDefaultAction); }
     HRESULT DoDefaultAction() const { return object_->accDoDefaultAction(Self()); }
+    LONG ChildCount() const
+    {
+        LONG count = -1;
+        object_->get_accChildCount(&count);
+        return count;
+    }
     LONG Role() const
     {
         VARIANT role;
@@ -188,6 +198,42 @@ TEST(AccessibilityWin32, TheProgressLabelAnnouncesItsChangesAtMostOnceAFrame)
     EXPECT_LE(static_cast<long long>(events.seen.size()), elapsed / 16 + 1 + 3) << kTexts << " texts in " << elapsed << " ms";
     for (const auto& [window, text] : events.seen)
         EXPECT_EQ(window, hwnd) << text;
+}
+
+// The chooser's drive selector and directory tree are named for what they hold;
+// everything else is the system's own answer for such a control (on Windows the
+// tree's items with their levels and states; Wine's library knows no tree items and
+// calls the tree a client area).
+TEST(AccessibilityWin32, TheChoosersListsAreNamedAndOtherwiseTheSystemsOwn)
+{
+    TempDir tmp;
+    test::MakeDirs(Join(tmp.Path(), "sub"));
+    TFormDirChoose chooser(nullptr, tmp.Path());
+    chooser.DirectoryListBox1->SetDirectory(tmp.Path());
+    const std::pair<TControl*, const char*> named[] = {{chooser.DriveComboBox1, "Drive"},
+                                                       {chooser.DirectoryListBox1, "Path"}};
+    for (const auto& [control, name] : named) {
+        SCOPED_TRACE(name);
+        const AccessibleOf accessible(*control);
+        ASSERT_TRUE(accessible.Found());
+        EXPECT_EQ(accessible.Name(), name);
+        IAccessible* standard = nullptr;
+        ASSERT_EQ(CreateStdAccessibleObject(WindowOf(*control), OBJID_CLIENT, IID_IAccessible,
+                                            reinterpret_cast<void**>(&standard)),
+                  S_OK);
+        VARIANT self;
+        VariantInit(&self);
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        VARIANT role;
+        VariantInit(&role);
+        standard->get_accRole(self, &role);
+        LONG children = -1;
+        standard->get_accChildCount(&children);
+        standard->Release();
+        EXPECT_EQ(accessible.Role(), role.lVal);
+        EXPECT_EQ(accessible.ChildCount(), children);
+    }
 }
 
 }  // namespace

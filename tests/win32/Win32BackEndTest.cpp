@@ -370,5 +370,69 @@ TEST(Win32BackEnd, AModalWindowOpensOverTheLabelsLastText)
     EXPECT_EQ(paintedWhenModal, "Progress: 3 / 3");
 }
 
+// The chooser's list is a tree to Windows (and so to a screen reader): each entry
+// below the last one of the level above, the open ones expanded, the subdirectories
+// collapsed with children to show, the current one bold. Nothing folds or unfolds
+// by the user's hand: Left moves to the parent, the number pad's keys and a double
+// click's toggle do nothing of the kind.
+TEST(Win32BackEnd, TheDirectoryListIsATreeThatOnlyTheProgramFolds)
+{
+    TempDir tmp;
+    const std::string current = Join(tmp.Path(), "a");
+    test::MakeDirs(Join(current, "b"));
+    test::MakeDirs(Join(current, "c"));
+    TFormDirChoose chooser(nullptr, current);
+    TDirectoryListBox& list = *chooser.DirectoryListBox1;
+    list.SetDirectory(current);
+    const HWND tree = WindowOf(list);
+    const auto state = [&](int row, UINT mask) { return TreeView_GetItemState(tree, EntryItem(list, row), mask) & mask; };
+    const auto children = [&](int row) {
+        TVITEMW item{};
+        item.mask = TVIF_CHILDREN;
+        item.hItem = EntryItem(list, row);
+        TreeView_GetItem(tree, &item);
+        return item.cChildren;
+    };
+    ASSERT_GE(list.EntryCount(), 3);
+    const int here = list.CurrentDirectoryRow();
+    for (int row = 0; row < list.EntryCount(); ++row) {
+        const TDirectoryListBox::Entry& entry = list.EntryAt(row);
+        SCOPED_TRACE(entry.path);
+        int parent = row - 1;
+        while (parent >= 0 && list.EntryAt(parent).level != entry.level - 1)
+            --parent;
+        EXPECT_EQ(TreeView_GetParent(tree, EntryItem(list, row)), parent >= 0 ? EntryItem(list, parent) : nullptr);
+        EXPECT_EQ(state(row, TVIS_EXPANDED) != 0, entry.open);
+        EXPECT_EQ(state(row, TVIS_BOLD) != 0, row == here);
+        EXPECT_EQ(children(row), 1) << "a folder, open or with its own to show";
+    }
+    EXPECT_EQ(list.EntryAt(list.EntryCount() - 1).level, list.EntryAt(here).level + 1) << "subdirectories below";
+
+    const int sub = here + 1;
+    test::SelectEntry(list, here);
+    for (const UINT key : {VK_SUBTRACT, VK_MULTIPLY})
+        SendMessageW(tree, WM_KEYDOWN, key, 0);
+    test::SelectEntry(list, sub);
+    for (const UINT key : {VK_ADD, VK_RIGHT, VK_MULTIPLY})
+        SendMessageW(tree, WM_KEYDOWN, key, 0);
+    EXPECT_TRUE(state(here, TVIS_EXPANDED));
+    EXPECT_FALSE(state(sub, TVIS_EXPANDED));
+    EXPECT_EQ(list.SelectedRow(), sub);
+    SendMessageW(tree, WM_KEYDOWN, VK_LEFT, 0);
+    EXPECT_EQ(list.SelectedRow(), here) << "Left moves to the parent";
+    SendMessageW(tree, WM_KEYDOWN, VK_LEFT, 0);
+    EXPECT_EQ(list.SelectedRow(), here - 1);
+    EXPECT_TRUE(state(here, TVIS_EXPANDED));
+    EXPECT_EQ(list.Directory(), current) << "moving opens nothing";
+
+    // The tree's own fold by a click on the root's line: refused by its form.
+    NMTREEVIEWW expanding{};
+    expanding.hdr = {tree, static_cast<UINT_PTR>(GetDlgCtrlID(tree)), TVN_ITEMEXPANDINGW};
+    expanding.action = TVE_COLLAPSE;
+    expanding.itemNew.hItem = EntryItem(list, 0);
+    EXPECT_EQ(SendMessageW(WindowOf(chooser), WM_NOTIFY, expanding.hdr.idFrom, reinterpret_cast<LPARAM>(&expanding)),
+              TRUE);
+}
+
 }  // namespace
 }  // namespace ferrix

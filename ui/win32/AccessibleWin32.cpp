@@ -1,8 +1,10 @@
 // Screen readers on Win32: a control whose layout gives it an accessible name or
 // description, a speed button, and a label whose text is a live value answer MSAA
-// (and UI Automation through its MSAA bridge) with an object of their own. It is the
-// system's standard object for the window, with the name, value, description, role
-// and default action that the layout says in place of the standard ones.
+// with an object of their own: the system's standard object for the window, with
+// the name, value, description, role and default action that the layout says in
+// place of the standard ones. The same name, description and value, and the live
+// label's polite announcements, are also given to the system's annotation service,
+// which UI Automation's views of the standard controls read.
 #include <windows.h>
 // after windows.h, which they need
 #include <commctrl.h>
@@ -30,6 +32,12 @@ HRESULT ReturnText(const std::wstring& text, BSTR* out)
         return E_POINTER;
     *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
     return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+// What a screen reader adds after the name: the layout's description, else the pointer's tip.
+const char* DescriptionOf(const ControlSpec& spec)
+{
+    return *spec.accessibleDescription ? spec.accessibleDescription : spec.hint;
 }
 
 // The standard object of a control's window, with what its layout says put first.
@@ -97,8 +105,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override
     {
-        // What the pointer's tip says serves where the layout names no description.
-        const char* text = *spec_.accessibleDescription ? spec_.accessibleDescription : spec_.hint;
+        const char* text = DescriptionOf(spec_);
         if (IsSelf(child) && *text)
             return ReturnText(Wide(text), description);
         return standard_->get_accDescription(child, description);
@@ -196,34 +203,53 @@ private:
     LONG references_ = 1;
 };
 
-// UI Automation announces a live region's changes politely when the window is
-// annotated so (Windows 10 and later); where the system has no annotation service,
-// the label is still read as name and value, just not announced.
-void AnnotateLiveRegion(HWND hwnd)
-{
-    IAccPropServices* services = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
-                                reinterpret_cast<void**>(&services))))
-        return;
-    VARIANT polite;
-    VariantInit(&polite);
-    polite.vt = VT_I4;
-    polite.lVal = kPolite;
-    services->SetHwndProp(hwnd, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, kLiveSettingProperty, polite);
-    services->Release();
-}
+// The system's annotation service: what it is told of a window goes to every
+// screen reader, also through UI Automation's own views of the standard controls
+// (which never ask the window for its MSAA object). Where the system has none (Wine
+// answers E_NOTIMPL), the window's own object above still tells MSAA readers.
+class Annotations {
+public:
+    Annotations()
+    {
+        if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
+                                    reinterpret_cast<void**>(&services_))))
+            services_ = nullptr;
+    }
+    ~Annotations()
+    {
+        if (services_)
+            services_->Release();
+    }
+    Annotations(const Annotations&) = delete;
+    Annotations& operator=(const Annotations&) = delete;
 
-// The annotation is kept for the window by the system until it is cleared.
-void ClearAnnotation(HWND hwnd)
-{
-    IAccPropServices* services = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
-                                reinterpret_cast<void**>(&services))))
-        return;
-    MSAAPROPID live = kLiveSettingProperty;
-    services->ClearHwndProps(hwnd, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, &live, 1);
-    services->Release();
-}
+    void SetText(HWND hwnd, const MSAAPROPID& property, const std::wstring& text)
+    {
+        if (services_)
+            services_->SetHwndPropStr(hwnd, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, property,
+                                      const_cast<wchar_t*>(text.c_str()));
+    }
+    // UI Automation announces a live region's changes politely (Windows 10 and later).
+    void SetPoliteLiveRegion(HWND hwnd)
+    {
+        VARIANT polite;
+        VariantInit(&polite);
+        polite.vt = VT_I4;
+        polite.lVal = kPolite;
+        if (services_)
+            services_->SetHwndProp(hwnd, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, kLiveSettingProperty, polite);
+    }
+    // The system keeps the annotations of a window until they are cleared.
+    void Clear(HWND hwnd)
+    {
+        MSAAPROPID properties[] = {PROPID_ACC_NAME, PROPID_ACC_VALUE, PROPID_ACC_DESCRIPTION, kLiveSettingProperty};
+        if (services_)
+            services_->ClearHwndProps(hwnd, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, properties, 4);
+    }
+
+private:
+    IAccPropServices* services_ = nullptr;
+};
 
 LRESULT AnswerGetObject(HWND hwnd, const ControlSpec& spec, WPARAM wParam)
 {
@@ -242,8 +268,8 @@ LRESULT CALLBACK AccessibleProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     if (message == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT)
         if (const LRESULT result = AnswerGetObject(hwnd, component.Spec(), wParam))
             return result;
-    if (message == WM_DESTROY && (component.Spec().options & LiveText))
-        ClearAnnotation(hwnd);
+    if (message == WM_DESTROY)
+        Annotations().Clear(hwnd);
     if (message == WM_NCDESTROY)
         RemoveWindowSubclass(hwnd, AccessibleProc, kAccessibleSubclass);
     return DefSubclassProc(hwnd, message, wParam, lParam);
@@ -266,14 +292,20 @@ void MakeAccessible(const TComponent& component, HWND hwnd)
     if (!NeedsOwnAccessible(spec))
         return;
     SetWindowSubclass(hwnd, AccessibleProc, kAccessibleSubclass, reinterpret_cast<DWORD_PTR>(&component));
+    Annotations annotations;
+    if (*spec.accessibleName)
+        annotations.SetText(hwnd, PROPID_ACC_NAME, Wide(spec.accessibleName));
+    if (*DescriptionOf(spec))
+        annotations.SetText(hwnd, PROPID_ACC_DESCRIPTION, Wide(DescriptionOf(spec)));
     if (spec.options & LiveText)
-        AnnotateLiveRegion(hwnd);
+        annotations.SetPoliteLiveRegion(hwnd);
 }
 
 void AnnounceLiveText(const TComponent& component, HWND hwnd)
 {
     if (!(component.Spec().options & LiveText))
         return;
+    Annotations().SetText(hwnd, PROPID_ACC_VALUE, WindowText(hwnd));
     NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, hwnd, OBJID_CLIENT, CHILDID_SELF);
     NotifyWinEvent(EVENT_OBJECT_LIVEREGIONCHANGED, hwnd, OBJID_CLIENT, CHILDID_SELF);
 }

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 #include <windows.h>
+// after windows.h, which it needs
+#include <commctrl.h>
 
 #include "ui/Form.h"
 #include "ui/Geometry.h"
@@ -104,15 +106,18 @@ Rect FormRect(const TControl& control);
 // their places in their parents put them.
 void PlaceWindows(const TControl& control);
 
-// Creates the window of a control of `kind` (see ControlsWin32.cpp and ListsWin32.cpp).
+// Creates the window of a control of `kind` (see ControlsWin32.cpp, ListsWin32.cpp
+// and DirectoryTreeWin32.cpp).
 HWND CreateSpeedButtonWindow(HWND form, const ControlSpec& spec, UINT id);
 HWND CreateListWindow(TComponent& component, HWND form, UINT id);
+HWND CreateDirectoryTree(TDirectoryListBox& list, HWND form, UINT id);
 void RegisterSpeedButtonClass();
-// A form's WM_DRAWITEM for the directory list.
-bool DrawListEntry(TComponent& component, const DRAWITEMSTRUCT& item);
-// Whether the list draws the entry at `row` in bold (the current directory's).
-bool EntryDrawnBold(const TDirectoryListBox& list, int row);
-// A form's WM_COMMAND for a drive selector or a directory list; true when handled.
+// A form's WM_NOTIFY for the directory tree; true when handled, with its `result`.
+bool TreeNotify(TComponent& component, const NMHDR& header, LRESULT& result);
+// The tree's item of the entry at `row` (nullptr for none); whether it is shown bold.
+HTREEITEM EntryItem(const TDirectoryListBox& list, int row);
+bool EntryShownBold(const TDirectoryListBox& list, int row);
+// A form's WM_COMMAND for a drive selector; true when handled.
 bool ListCommand(TComponent& component, WORD code);
 // Hands the memo's lines that its window has not got yet (added while it was hidden)
 // to it; one that shows its last line scrolls to it.

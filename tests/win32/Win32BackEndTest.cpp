@@ -359,15 +359,15 @@ TEST(Win32BackEnd, AModalWindowOpensOverTheLabelsLastText)
     PaintCounter paints(hwnd);
     label.SetCaption("Progress: 1 / 3");
     ASSERT_TRUE(test::PumpUntil([&] { return paints.painted == "Progress: 1 / 3"; }));
-    label.SetCaption("Progress: 2 / 3");
-    label.SetCaption("Progress: 3 / 3");  // within the frame of the one before
+    label.SetCaption("Progress: 2 / 30");
+    label.SetCaption("Progress: 30 / 300");  // within the frame of the one before, and wider
     std::string paintedWhenModal;
     test::ModalDismisser dismisser([&](const test::ModalView&) {
         paintedWhenModal = paints.painted;
         return false;
     });
     forms.Log().ShowModal();
-    EXPECT_EQ(paintedWhenModal, "Progress: 3 / 3");
+    EXPECT_EQ(paintedWhenModal, "Progress: 30 / 300");
 }
 
 // The chooser's list is a tree to Windows (and so to a screen reader): each entry

@@ -189,17 +189,20 @@ void Click(TControl& control)
     TApplication::Instance()->ProcessMessages();
 }
 
+// The clicks are posted, as the mouse's are: the tree follows a pressed button in a
+// loop of its own until the button goes up.
 void DoubleClickEntry(TDirectoryListBox& list, int row)
 {
     const HWND hwnd = WindowOf(list);
-    SendMessageW(hwnd, LB_SETTOPINDEX, static_cast<WPARAM>(row), 0);
-    RECT r;
-    SendMessageW(hwnd, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
+    const HTREEITEM item = EntryItem(list, row);
+    TreeView_EnsureVisible(hwnd, item);
+    RECT r{};
+    TreeView_GetItemRect(hwnd, item, &r, TRUE);
     const LPARAM centre = Point((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, centre);
-    SendMessageW(hwnd, WM_LBUTTONUP, 0, centre);
-    SendMessageW(hwnd, WM_LBUTTONDBLCLK, MK_LBUTTON, centre);
-    SendMessageW(hwnd, WM_LBUTTONUP, 0, centre);
+    PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, centre);
+    PostMessageW(hwnd, WM_LBUTTONUP, 0, centre);
+    PostMessageW(hwnd, WM_LBUTTONDBLCLK, MK_LBUTTON, centre);
+    PostMessageW(hwnd, WM_LBUTTONUP, 0, centre);
     TApplication::Instance()->ProcessMessages();
 }
 
@@ -207,7 +210,7 @@ void SelectEntry(TDirectoryListBox& list, int row)
 {
     const HWND hwnd = WindowOf(list);
     SetFocus(hwnd);
-    SendMessageW(hwnd, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    TreeView_SelectItem(hwnd, EntryItem(list, row));
 }
 
 void PressKey(Key key, TControl* target, unsigned modifiers)
@@ -353,8 +356,9 @@ void DismissBox()
 }
 
 // A poller runs on a timer of the thread, which every message loop dispatches; one
-// that asks for no delay also runs whenever a message is taken from the queue, so
-// that it sees each point where a copy run lets messages through.
+// that asks for no delay also runs whenever a message is taken from the queue and at
+// each call of ProcessMessages, so that it sees each point where a copy run lets
+// messages through.
 struct Poller::Impl {
     std::function<void()> tick;
     UINT_PTR timer = 0;
@@ -373,11 +377,15 @@ struct Poller::Impl {
         if (const auto found = AllPollers().byTimer.find(id); found != AllPollers().byTimer.end())
             found->second->impl_->Tick();
     }
+    static void TickEachMessage()
+    {
+        for (Poller* poller : std::vector<Poller*>(AllPollers().eachMessage))
+            poller->impl_->Tick();
+    }
     static LRESULT CALLBACK OnMessage(int code, WPARAM wParam, LPARAM lParam)
     {
         if (code == HC_ACTION && wParam == PM_REMOVE)
-            for (Poller* poller : std::vector<Poller*>(AllPollers().eachMessage))
-                poller->impl_->Tick();
+            TickEachMessage();
         return CallNextHookEx(nullptr, code, wParam, lParam);
     }
 };
@@ -392,6 +400,7 @@ Poller::Poller(int ms, std::function<void()> tick) : impl_(std::make_unique<Impl
         AllPollers().eachMessage.push_back(this);
         if (!AllPollers().hook)
             AllPollers().hook = SetWindowsHookExW(WH_GETMESSAGE, &Impl::OnMessage, nullptr, GetCurrentThreadId());
+        MessagePointObserver() = &Impl::TickEachMessage;  // also where no message waits
     }
 }
 
@@ -403,6 +412,7 @@ Poller::~Poller()
     if (AllPollers().eachMessage.empty() && AllPollers().hook) {
         UnhookWindowsHookEx(AllPollers().hook);
         AllPollers().hook = nullptr;
+        MessagePointObserver() = nullptr;
     }
 }
 
@@ -447,14 +457,10 @@ bool HasMinMaxButtons(const TForm& form)
     return GetWindowLongW(WindowOf(form), GWL_STYLE) & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
 }
 
-int EntryHeight(const TDirectoryListBox& list)
-{
-    RECT r{};
-    SendMessageW(WindowOf(list), LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
-    return r.bottom - r.top;
-}
+// The tree lays out its items at this height (Wine's item rectangles are a pixel short of it).
+int EntryHeight(const TDirectoryListBox& list) { return TreeView_GetItemHeight(WindowOf(list)); }
 
-bool IsEntryEmphasised(const TDirectoryListBox& list, int row) { return EntryDrawnBold(list, row); }
+bool IsEntryEmphasised(const TDirectoryListBox& list, int row) { return EntryShownBold(list, row); }
 
 bool ShowsItsEnd(const TMemo& memo)
 {

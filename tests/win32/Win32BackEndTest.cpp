@@ -4,11 +4,14 @@
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
+#include <chrono>
 #include <map>
 
 #include "ChooserTesting.h"
 #include "FormTesting.h"
+#include "app/TFormMain.h"
 #include "chooser/TFormDirChoose.h"
+#include "ui/Application.h"
 #include "ui/Shell.h"
 #include "ui/win32/Win32Native.h"
 
@@ -261,6 +264,152 @@ TEST(Win32BackEnd, ProgramResourcesAreThere)
     CharLowerW(lower.data());
     EXPECT_NE(lower.find(L"microsoft.windows.common-controls_6595b64144ccf1df_6.0."), std::wstring::npos)
         << Narrow(path);
+}
+
+// Counts the label window's paintings and keeps the text that each one drew.
+class PaintCounter {
+public:
+    explicit PaintCounter(HWND label) : label_(label) { SetWindowSubclass(label_, Proc, kId, reinterpret_cast<DWORD_PTR>(this)); }
+    ~PaintCounter() { RemoveWindowSubclass(label_, Proc, kId); }
+    PaintCounter(const PaintCounter&) = delete;
+    PaintCounter& operator=(const PaintCounter&) = delete;
+
+    int count = 0;
+    std::string painted;
+
+private:
+    static constexpr UINT_PTR kId = 77;
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
+    {
+        if (message == WM_PAINT) {
+            auto& self = *reinterpret_cast<PaintCounter*>(data);
+            ++self.count;
+            self.painted = Narrow(WindowText(hwnd));
+        }
+        return DefSubclassProc(hwnd, message, wParam, lParam);
+    }
+    HWND label_;
+};
+
+// However often a copy run sets the progress label (here as fast as it can, with
+// the messages handled between two texts), it is drawn at most once a display
+// frame; it holds each text at once, and its last text is drawn, at its size.
+TEST(Win32BackEnd, TheProgressLabelIsDrawnAtMostOnceAFrameAndEndsOnItsLastText)
+{
+    FormsFixture forms;
+    TLabel& label = *forms.Main().Label3;
+    const HWND hwnd = WindowOf(label);
+    PaintCounter paints(hwnd);
+    const auto start = std::chrono::steady_clock::now();
+    int stale = 0;
+    constexpr int kTexts = 3000;
+    for (int i = 1; i <= kTexts; ++i) {
+        const std::string text = "Progress: " + std::to_string(i * 10 + 1) + " / 30000";
+        label.SetCaption(text);
+        stale += label.Caption() != text;
+        TApplication::Instance()->ProcessMessages();
+    }
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(stale, 0) << "the label holds every text at once";
+    EXPECT_LE(paints.count, elapsed / 16 + 1 + 2) << kTexts << " texts in " << elapsed << " ms";
+    EXPECT_GT(paints.count, 0);
+
+    EXPECT_TRUE(test::PumpUntil([&] { return paints.painted == "Progress: 30001 / 30000"; })) << "the last text is drawn";
+    RECT r;
+    GetClientRect(hwnd, &r);
+    const HDC dc = GetDC(hwnd);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+    SIZE fitted{};
+    GetTextExtentPoint32W(dc, L"Progress: 30001 / 30000", 23, &fitted);
+    SelectObject(dc, old);
+    ReleaseDC(hwnd, dc);
+    EXPECT_EQ(r.right, fitted.cx) << "as wide as its last text";
+}
+
+// A window shown modally (the log window at the end of a run) never opens over a
+// label whose last text still waits for its frame.
+TEST(Win32BackEnd, AModalWindowOpensOverTheLabelsLastText)
+{
+    FormsFixture forms;
+    TLabel& label = *forms.Main().Label3;
+    const HWND hwnd = WindowOf(label);
+    PaintCounter paints(hwnd);
+    label.SetCaption("Progress: 1 / 3");
+    ASSERT_TRUE(test::PumpUntil([&] { return paints.painted == "Progress: 1 / 3"; }));
+    label.SetCaption("Progress: 2 / 30");
+    label.SetCaption("Progress: 30 / 300");  // within the frame of the one before, and wider
+    std::string paintedWhenModal;
+    test::ModalDismisser dismisser([&](const test::ModalView&) {
+        paintedWhenModal = paints.painted;
+        return false;
+    });
+    forms.Log().ShowModal();
+    EXPECT_EQ(paintedWhenModal, "Progress: 30 / 300");
+}
+
+// The chooser's list is a tree to Windows (and so to a screen reader): each entry
+// below the last one of the level above, the open ones expanded, the subdirectories
+// collapsed with children to show, the current one bold. Nothing folds or unfolds
+// by the user's hand: Left moves to the parent, the number pad's keys and a double
+// click's toggle do nothing of the kind.
+TEST(Win32BackEnd, TheDirectoryListIsATreeThatOnlyTheProgramFolds)
+{
+    TempDir tmp;
+    const std::string current = Join(tmp.Path(), "a");
+    test::MakeDirs(Join(current, "b"));
+    test::MakeDirs(Join(current, "c"));
+    TFormDirChoose chooser(nullptr, current);
+    TDirectoryListBox& list = *chooser.DirectoryListBox1;
+    list.SetDirectory(current);
+    const HWND tree = WindowOf(list);
+    const auto state = [&](int row, UINT mask) { return TreeView_GetItemState(tree, EntryItem(list, row), mask) & mask; };
+    const auto children = [&](int row) {
+        TVITEMW item{};
+        item.mask = TVIF_CHILDREN;
+        item.hItem = EntryItem(list, row);
+        TreeView_GetItem(tree, &item);
+        return item.cChildren;
+    };
+    ASSERT_GE(list.EntryCount(), 3);
+    const int here = list.CurrentDirectoryRow();
+    for (int row = 0; row < list.EntryCount(); ++row) {
+        const TDirectoryListBox::Entry& entry = list.EntryAt(row);
+        SCOPED_TRACE(entry.path);
+        int parent = row - 1;
+        while (parent >= 0 && list.EntryAt(parent).level != entry.level - 1)
+            --parent;
+        EXPECT_EQ(TreeView_GetParent(tree, EntryItem(list, row)), parent >= 0 ? EntryItem(list, parent) : nullptr);
+        EXPECT_EQ(state(row, TVIS_EXPANDED) != 0, entry.open);
+        EXPECT_EQ(state(row, TVIS_BOLD) != 0, row == here);
+        EXPECT_EQ(children(row), 1) << "a folder, open or with its own to show";
+    }
+    EXPECT_EQ(list.EntryAt(list.EntryCount() - 1).level, list.EntryAt(here).level + 1) << "subdirectories below";
+
+    const int sub = here + 1;
+    test::SelectEntry(list, here);
+    for (const UINT key : {VK_SUBTRACT, VK_MULTIPLY})
+        SendMessageW(tree, WM_KEYDOWN, key, 0);
+    test::SelectEntry(list, sub);
+    for (const UINT key : {VK_ADD, VK_RIGHT, VK_MULTIPLY})
+        SendMessageW(tree, WM_KEYDOWN, key, 0);
+    EXPECT_TRUE(state(here, TVIS_EXPANDED));
+    EXPECT_FALSE(state(sub, TVIS_EXPANDED));
+    EXPECT_EQ(list.SelectedRow(), sub);
+    SendMessageW(tree, WM_KEYDOWN, VK_LEFT, 0);
+    EXPECT_EQ(list.SelectedRow(), here) << "Left moves to the parent";
+    SendMessageW(tree, WM_KEYDOWN, VK_LEFT, 0);
+    EXPECT_EQ(list.SelectedRow(), here - 1);
+    EXPECT_TRUE(state(here, TVIS_EXPANDED));
+    EXPECT_EQ(list.Directory(), current) << "moving opens nothing";
+
+    // The tree's own fold by a click on the root's line: refused by its form.
+    NMTREEVIEWW expanding{};
+    expanding.hdr = {tree, static_cast<UINT_PTR>(GetDlgCtrlID(tree)), TVN_ITEMEXPANDINGW};
+    expanding.action = TVE_COLLAPSE;
+    expanding.itemNew.hItem = EntryItem(list, 0);
+    EXPECT_EQ(SendMessageW(WindowOf(chooser), WM_NOTIFY, expanding.hdr.idFrom, reinterpret_cast<LPARAM>(&expanding)),
+              TRUE);
 }
 
 }  // namespace

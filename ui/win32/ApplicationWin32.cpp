@@ -53,6 +53,7 @@ void ShowBox(const std::string& text, UINT icon)
     const TApplication* application = TApplication::Instance();
     const std::wstring title = Wide(application ? application->Title() : std::string());
     const HWND owner = BoxOwner();
+    DrawPendingLabels();  // as before a modal form: the box opens over the labels' last texts
     MessageBoxW(owner, Wide(text).c_str(), title.c_str(), MB_OK | icon | (owner ? 0 : MB_TASKMODAL));
 }
 
@@ -73,6 +74,8 @@ NativeApplication::~NativeApplication()
 {
     if (window)
         DestroyWindow(window);
+    if (com)
+        CoUninitialize();
 }
 
 void NativeDelete::operator()(NativeApplication* native) const noexcept { delete native; }
@@ -88,6 +91,9 @@ NativePtr<NativeApplication> CreateNativeApplication(TApplication&)
     RegisterFormClass();
     RegisterSpeedButtonClass();
     NativePtr<NativeApplication> native(new NativeApplication);
+    // The screen readers' services are COM objects; a thread that already chose its
+    // own kind of COM keeps it.
+    native->com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
     native->window = CreateWindowExW(0, kApplicationClass, L"Ferrix", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                      GetModuleHandleW(nullptr), nullptr);
     return native;
@@ -119,8 +125,16 @@ void TApplication::QuitMessageLoop()
     PostMessageW(native_->window, WM_NULL, 0, 0);  // wakes the loop, which then sees `quit`
 }
 
+std::function<void()>& MessagePointObserver()
+{
+    static std::function<void()> observer;
+    return observer;
+}
+
 void TApplication::ProcessMessages()
 {
+    if (const std::function<void()>& observe = MessagePointObserver())
+        observe();
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {

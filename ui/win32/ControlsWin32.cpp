@@ -4,6 +4,8 @@
 // after windows.h, which it needs
 #include <commctrl.h>
 
+#include <chrono>
+
 #include "ui/Buttons.h"
 #include "ui/Edit.h"
 #include "ui/Label.h"
@@ -69,21 +71,102 @@ Size LabelSize(HWND label, const std::wstring& text)
     return {static_cast<int>(extent.right), static_cast<int>(metrics.tmHeight)};
 }
 
+// A label's text is drawn at most once a display frame, however often a copy run
+// sets it: the text and the size change at once, the drawing of a text set within
+// a frame of the last one waits for the frame's end (a timer of the label's).
+struct PacedText {
+    std::chrono::steady_clock::time_point drawnAt;  // when the last text was handed to drawing
+    bool drawn = false;
+    bool pending = false;  // a text waits for its frame
+    RECT dirty{};          // in the form: where the label stood while its text waited
+};
+
+constexpr auto kFrame = std::chrono::milliseconds(16);
+constexpr UINT_PTR kLabelSubclass = 2;
+constexpr UINT_PTR kFrameTimer = 1;
+
+constexpr wchar_t kPaceProperty[] = L"FerrixPacedText";
+
+PacedText* PaceOf(HWND label) { return static_cast<PacedText*>(GetPropW(label, kPaceProperty)); }
+
+void AddDirty(PacedText& pace, const TControl& label)
+{
+    const Rect r = FormRect(label);
+    const RECT now{r.left, r.top, r.left + r.width, r.top + r.height};
+    UnionRect(&pace.dirty, &pace.dirty, &now);
+}
+
+// Hands the label's text to drawing: the label, and where it stood before in the
+// form, are painted with the window's next messages, or here and now when `now` says so.
+void HandToDrawing(PacedText& pace, const TControl& label, bool now)
+{
+    const HWND hwnd = label.Native().hwnd;
+    const UINT flags = RDW_INVALIDATE | RDW_ERASE | (now ? RDW_UPDATENOW : 0);
+    RedrawWindow(GetParent(hwnd), &pace.dirty, nullptr, flags);  // the form clips its children: the old place only
+    RedrawWindow(hwnd, nullptr, nullptr, flags);
+    pace.dirty = {};
+    pace.pending = false;
+    pace.drawn = true;
+    pace.drawnAt = std::chrono::steady_clock::now();
+    AnnounceLiveText(label, hwnd);
+}
+
+void DrawPending(HWND hwnd, bool now)
+{
+    PacedText* pace = PaceOf(hwnd);
+    if (!pace || !pace->pending)
+        return;
+    KillTimer(hwnd, kFrameTimer);
+    if (const TControl* label = ControlOfWindow(hwnd))
+        HandToDrawing(*pace, *label, now);
+}
+
+// The static control would draw a new text at once; the label keeps it and draws it
+// at its frame.
+LRESULT CALLBACK LabelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
+{
+    switch (message) {
+    case WM_SETTEXT: return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_TIMER:
+        if (wParam != kFrameTimer)
+            break;
+        DrawPending(hwnd, false);
+        return 0;
+    case WM_NCDESTROY:
+        KillTimer(hwnd, kFrameTimer);
+        RemoveWindowSubclass(hwnd, LabelProc, kLabelSubclass);
+        RemovePropW(hwnd, kPaceProperty);
+        delete reinterpret_cast<PacedText*>(data);
+        break;
+    default: break;
+    }
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
 void SetLabelText(TControl& label, const std::string& text)
 {
     NativeComponent& native = label.Native();
+    PacedText& pace = *PaceOf(native.hwnd);
+    const auto sinceDrawn = std::chrono::steady_clock::now() - pace.drawnAt;
+    const bool due = !pace.pending && (!IsWindowVisible(native.hwnd) || !pace.drawn || sinceDrawn >= kFrame);
+    AddDirty(pace, label);  // a shorter text leaves that much of the form to paint
     const std::wstring wide = Wide(text);
     SetWindowTextW(native.hwnd, wide.c_str());
-    // Painted with the window's next messages, as every other change is, also where
-    // the control drew the new text at once: a copy run's progress shows (and can be
-    // watched) at the points where the run lets messages through.
-    InvalidateRect(native.hwnd, nullptr, TRUE);
-    if (!(label.Spec().options & AutoSize))
-        return;
-    const Size size = LabelSize(native.hwnd, wide);
-    native.bounds.width = size.width;
-    native.bounds.height = size.height;
-    MoveControlWindow(label);
+    if (label.Spec().options & AutoSize) {  // the size follows at once, drawn with the text
+        const Size size = LabelSize(native.hwnd, wide);
+        native.bounds.width = size.width;
+        native.bounds.height = size.height;
+        const POINT origin = ParentOrigin(label);
+        SetWindowPos(native.hwnd, nullptr, origin.x + native.bounds.left, origin.y + native.bounds.top, size.width,
+                     size.height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    }
+    if (due) {
+        HandToDrawing(pace, label, false);
+    } else if (!pace.pending) {
+        pace.pending = true;
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(kFrame - sinceDrawn).count();
+        SetTimer(native.hwnd, kFrameTimer, static_cast<UINT>(wait < 1 ? 1 : wait), nullptr);
+    }
 }
 
 // A group box draws its frame and caption only; the form clips its children, so the
@@ -131,6 +214,17 @@ HWND Create(const wchar_t* windowClass, DWORD style, DWORD exStyle, const Contro
                            reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
 }
 
+HWND CreateLabel(const ControlSpec& spec, HWND form, UINT id)
+{
+    const HWND label = Create(L"STATIC", SS_LEFT | (spec.focusControl ? 0 : SS_NOPREFIX), 0, spec, form, id);
+    if (!label)
+        return label;
+    auto* pace = new PacedText;
+    SetPropW(label, kPaceProperty, pace);
+    SetWindowSubclass(label, LabelProc, kLabelSubclass, reinterpret_cast<DWORD_PTR>(pace));
+    return label;
+}
+
 HWND CreateGroupBox(const ControlSpec& spec, HWND form, UINT id)
 {
     const HWND box = Create(L"BUTTON", BS_GROUPBOX, 0, spec, form, id);
@@ -159,7 +253,7 @@ HWND CreateStatusBar(const TComponent& component, HWND form, UINT id)
 HWND CreateControlWindow(TComponent& component, const ControlSpec& spec, HWND form, UINT id)
 {
     switch (spec.kind) {
-    case ControlKind::Label: return Create(L"STATIC", SS_LEFT | (spec.focusControl ? 0 : SS_NOPREFIX), 0, spec, form, id);
+    case ControlKind::Label: return CreateLabel(spec, form, id);
     case ControlKind::Edit: return CreateEdit(component, spec, form, id);
     case ControlKind::Button:
         return Create(L"BUTTON", kTabStop | ((spec.options & DefaultButton) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0,
@@ -255,6 +349,7 @@ NativePtr<NativeComponent> CreateNativeComponent(TComponent& component, const Co
                  native->bounds.width, WindowHeight(spec.kind, native->bounds.height), SWP_NOZORDER | SWP_NOACTIVATE);
     if (*spec.hint)
         AddHint(form, native->hwnd, spec.hint);
+    MakeAccessible(component, native->hwnd);
     return native;
 }
 
@@ -343,6 +438,14 @@ void TControl::SetFocus()
 std::string TLabel::Caption() const { return Narrow(WindowText(Native().hwnd)); }
 
 void TLabel::SetCaption(const std::string& caption) { SetLabelText(*this, caption); }
+
+void DrawPendingLabels()
+{
+    for (TForm* form : TForm::All())
+        for (const std::unique_ptr<TComponent>& component : form->Components())
+            if (component->Kind() == ControlKind::Label && component->HasNative())
+                DrawPending(component->Native().hwnd, true);
+}
 
 std::string TEdit::Text() const
 {

@@ -161,11 +161,14 @@ LRESULT HandleFormMessage(NativeForm& native, HWND hwnd, UINT message, WPARAM wP
             return 0;
         break;
     case WM_COMMAND: Command(native, wParam, lParam); return 0;
-    case WM_DRAWITEM:
-        if (const auto found = native.controls.find(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->hwndItem);
-            found != native.controls.end() && DrawListEntry(*found->second, *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)))
-            return TRUE;
+    case WM_NOTIFY: {
+        const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
+        LRESULT result = 0;
+        if (const auto found = native.controls.find(header.hwndFrom);
+            found != native.controls.end() && TreeNotify(*found->second, header, result))
+            return result;
         break;
+    }
     case WM_TIMER:
         if (const auto found = native.timers.find(static_cast<UINT>(wParam)); found != native.timers.end()) {
             auto& timer = static_cast<TTimer&>(*found->second);
@@ -342,6 +345,7 @@ void TForm::Close() { SendMessageW(native_->hwnd, WM_CLOSE, 0, 0); }
 // loop ends when the form's modal result is set or the program ends.
 void TForm::RunModal()
 {
+    DrawPendingLabels();  // no modal window opens over a text still waiting for its frame
     std::vector<HWND> disabled;
     EnumThreadWindows(
         GetCurrentThreadId(),

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 #include <windows.h>
+// after windows.h, which it needs
+#include <commctrl.h>
 
 #include "ui/Form.h"
 #include "ui/Geometry.h"
@@ -31,6 +33,7 @@ inline constexpr UINT kFirstControlId = 100;           // IDOK and IDCANCEL name
 struct NativeApplication {
     HWND window = nullptr;  // message-only: wakes the message loop
     bool quit = false;
+    bool com = false;  // COM initialised for the thread by the application object
     ~NativeApplication();
 };
 
@@ -89,6 +92,11 @@ TControl* ControlOfWindow(HWND hwnd);
 // The forms shown modally now, the innermost last.
 const std::vector<TForm*>& ModalForms();
 
+// Called at the start of every TApplication::ProcessMessages, when set: the test
+// driver looks there at each point where a long task lets messages through, also
+// where no message is waiting (a paced label's text waits without one).
+std::function<void()>& MessagePointObserver();
+
 // What the message loops do with each message before it is dispatched: the keyboard
 // interface of the form it is meant for (Tab, access keys, Enter and Escape).
 // Returns true when the message has been handled.
@@ -100,15 +108,18 @@ Rect FormRect(const TControl& control);
 // their places in their parents put them.
 void PlaceWindows(const TControl& control);
 
-// Creates the window of a control of `kind` (see ControlsWin32.cpp and ListsWin32.cpp).
+// Creates the window of a control of `kind` (see ControlsWin32.cpp, ListsWin32.cpp
+// and DirectoryTreeWin32.cpp).
 HWND CreateSpeedButtonWindow(HWND form, const ControlSpec& spec, UINT id);
 HWND CreateListWindow(TComponent& component, HWND form, UINT id);
+HWND CreateDirectoryTree(TDirectoryListBox& list, HWND form, UINT id);
 void RegisterSpeedButtonClass();
-// A form's WM_DRAWITEM for the directory list.
-bool DrawListEntry(TComponent& component, const DRAWITEMSTRUCT& item);
-// Whether the list draws the entry at `row` in bold (the current directory's).
-bool EntryDrawnBold(const TDirectoryListBox& list, int row);
-// A form's WM_COMMAND for a drive selector or a directory list; true when handled.
+// A form's WM_NOTIFY for the directory tree; true when handled, with its `result`.
+bool TreeNotify(TComponent& component, const NMHDR& header, LRESULT& result);
+// The tree's item of the entry at `row` (nullptr for none); whether it is shown bold.
+HTREEITEM EntryItem(const TDirectoryListBox& list, int row);
+bool EntryShownBold(const TDirectoryListBox& list, int row);
+// A form's WM_COMMAND for a drive selector; true when handled.
 bool ListCommand(TComponent& component, WORD code);
 // The memo's window (see MemoWin32.cpp), which draws the memo's lines from its store.
 HWND CreateMemoWindow(TMemo& memo, HWND form, UINT id);
@@ -122,6 +133,14 @@ bool MemoCharacterPoint(const TMemo& memo, std::size_t line, int column, POINT& 
 std::size_t MemoTopLine(const TMemo& memo);
 std::size_t MemoBottomLine(const TMemo& memo);
 std::size_t MemoLaidOutLines(const TMemo& memo);
+
+// Gives `component`'s window the accessible name, description, role and live value
+// its layout says (see AccessibleWin32.cpp); a live text tells screen readers that
+// it changed with AnnounceLiveText.
+void MakeAccessible(const TComponent& component, HWND hwnd);
+void AnnounceLiveText(const TComponent& component, HWND hwnd);
+// Draws every label's text that still waits for its display frame, now.
+void DrawPendingLabels();
 
 // The font of the form's controls, or its bold variant.
 HFONT FormFont(const TForm& form, bool bold);

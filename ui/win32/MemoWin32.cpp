@@ -27,6 +27,8 @@ constexpr int kMarginY = 1;
 constexpr std::size_t kKeptLayouts = 512;   // lines kept laid out; a screen shows far fewer
 constexpr UINT_PTR kAutoScrollTimer = 1;    // while a drag selects beyond the view's edge
 constexpr UINT kAutoScrollMs = 50;
+constexpr UINT_PTR kPaintTimer = 2;         // new lines drawn...
+constexpr DWORD kLinesPaintMs = 50;         // ...at most this often: a run may log a line per file
 constexpr UINT kCopyCommand = 1;            // the context menu's entries
 constexpr UINT kSelectAllCommand = 2;
 constexpr UINT kCatchUpMessage = WM_APP + 1;  // lines came while the view showed
@@ -93,6 +95,9 @@ struct MemoView {
     bool caretShown = false;      // ...and shows
     POINT caretAt{-1, -1};        // where it was put last
     bool invalidated = false;     // the window waits for its painting
+    bool pacing = false;          // new lines are being taken in: their painting may wait
+    bool paintTimer = false;      // a painting waits for kPaintTimer
+    DWORD paintedAt = 0;          // when it was last painted (GetTickCount)
     bool dragging = false;
     POINT dragPoint{};
     int wheelDelta = 0;
@@ -196,6 +201,19 @@ void Invalidate(MemoView& v)
 {
     if (v.invalidated)
         return;
+    if (v.pacing) {  // new lines painted a moment ago: these wait a little
+        if (v.paintTimer)
+            return;
+        if (GetTickCount() - v.paintedAt < kLinesPaintMs) {
+            v.paintTimer = SetTimer(v.hwnd, kPaintTimer, kLinesPaintMs, nullptr) != 0;
+            if (v.paintTimer)
+                return;
+        }
+    }
+    if (v.paintTimer) {  // anything else the user does shows at once, with the lines
+        KillTimer(v.hwnd, kPaintTimer);
+        v.paintTimer = false;
+    }
     v.invalidated = true;
     RedrawWindow(v.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOERASE);
 }
@@ -809,6 +827,7 @@ void Draw(MemoView& v, HDC dc, const RECT& client)
 void Paint(MemoView& v)
 {
     v.invalidated = false;
+    v.paintedAt = GetTickCount();
     PAINTSTRUCT paint;
     const HDC dc = BeginPaint(v.hwnd, &paint);
     const RECT client = ClientOf(v);
@@ -1131,7 +1150,9 @@ void CatchUp(MemoView& v)
     if (!v.pending)
         return;
     v.pending = false;
+    v.pacing = true;
     UpdateScrollBar(v);
+    v.pacing = false;
     NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, v.hwnd, OBJID_CLIENT, CHILDID_SELF);  // a screen reader's text grew
 }
 
@@ -1166,8 +1187,13 @@ LRESULT HandleMemoMessage(MemoView& v, UINT message, WPARAM wParam, LPARAM lPara
         return 0;
     case WM_CAPTURECHANGED: EndDrag(v); return 0;
     case WM_TIMER:
-        if (wParam == kAutoScrollTimer)
+        if (wParam == kAutoScrollTimer) {
             AutoScroll(v);
+        } else if (wParam == kPaintTimer) {
+            KillTimer(v.hwnd, kPaintTimer);
+            v.paintTimer = false;
+            Invalidate(v);
+        }
         return 0;
     case WM_CONTEXTMENU: ShowContextMenu(v, lParam); return 0;
     case WM_GETOBJECT: return AccessibleObject(v, wParam, lParam);

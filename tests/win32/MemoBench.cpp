@@ -87,6 +87,25 @@ void MeasureMemo(std::size_t count)
     for (int i = 0; i < 100; ++i)
         RedrawWindow(WindowOf(*log.Memo1), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
     std::printf("the memo painted whole: %.2f ms\n", (Now() - start) * 1e3 / 100);
+    {
+        const HWND view = WindowOf(*log.Memo1);
+        const HDC screen = GetDC(view);
+        const HDC picture = CreateCompatibleDC(screen);
+        const HBITMAP bitmap = CreateCompatibleBitmap(screen, 500, 400);
+        const HGDIOBJ old = SelectObject(picture, bitmap);
+        start = Now();
+        for (int i = 0; i < 100; ++i)
+            SendMessageW(view, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(picture), PRF_CLIENT);
+        std::printf("its text drawn into a bitmap: %.2f ms\n", (Now() - start) * 1e3 / 100);
+        start = Now();
+        for (int i = 0; i < 100; ++i)
+            RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        std::printf("its client area painted: %.2f ms\n", (Now() - start) * 1e3 / 100);
+        SelectObject(picture, old);
+        DeleteObject(bitmap);
+        DeleteDC(picture);
+        ReleaseDC(view, screen);
+    }
     log.Hide();
 }
 

@@ -187,8 +187,8 @@ TEST_F(Win32Memo, CopiesUnicodeTextWithCrLfBetweenLines)
 }
 
 // The look of the read-only edit box it replaces: a sunken edge, the button face behind
-// the text, an I-beam, a tab stop; the selection on the highlight colour; the caret at
-// the cursor while it has the focus.
+// the text, an I-beam, a tab stop; the selection on the highlight colour and the caret
+// at the cursor while it has the focus.
 TEST_F(Win32Memo, LooksLikeAReadOnlyEditBox)
 {
     memo.AddLine("MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM");
@@ -216,6 +216,9 @@ TEST_F(Win32Memo, LooksLikeAReadOnlyEditBox)
     EXPECT_EQ(count(COLOR_HIGHLIGHT), 0);
     test::TypeLetter('a', &memo, test::ControlKey);
     EXPECT_GT(count(COLOR_HIGHLIGHT), 1000) << "the selected text stands on the highlight colour";
+    SetFocus(nullptr);
+    EXPECT_EQ(count(COLOR_HIGHLIGHT), 0) << "as in an edit box, the selection shows only with the focus";
+    memo.SetFocus();
     SelectObject(picture, old);
     DeleteObject(bitmap);
     DeleteDC(picture);

@@ -769,10 +769,11 @@ struct LineSelection {
     bool lineBreak = false;
 };
 
+// As an edit box, the view shows its selection only while it has the focus.
 LineSelection SelectionIn(const MemoView& v, std::size_t line, int length)
 {
     const auto [from, to] = std::minmax(v.anchor, v.cursor);
-    if (from == to || line < from.line || line > to.line)
+    if (!v.caret || from == to || line < from.line || line > to.line)
         return {};
     return {line == from.line ? from.column : 0, line == to.line ? to.column : length, line < to.line};
 }
@@ -937,6 +938,7 @@ void AutoScroll(MemoView& v)
 
 void FocusChanged(MemoView& v, bool focused)
 {
+    Invalidate(v);  // the selection shows or hides
     if (focused) {
         CreateCaret(v.hwnd, nullptr, 1, v.rowHeight);
         v.caret = true;

@@ -72,15 +72,19 @@ std::string Words(int count)
     return text;
 }
 
-// Long lines wrap after the last word that fits, a word wider than the view anywhere;
-// a wider window takes fewer rows.
+// Long lines wrap after the last word that fits (a path after a separator), a word
+// wider than the view anywhere; a wider window takes fewer rows.
 TEST_F(Win32Memo, WrapsLongLinesAtWordsAndAnywhereInsideAWordWiderThanTheView)
 {
     const std::string words = Words(60);
     const std::string unbroken(400, 'x');
+    std::string path = "C:";
+    for (int i = 0; i < 30; ++i)
+        path += "\\folder" + std::to_string(i);
     memo.AddLine("short");
     memo.AddLine(words);
     memo.AddLine(unbroken);
+    memo.AddLine(path);
     Show();
     test::ScrollMemo(memo, 0);
     EXPECT_EQ(RowStarts(0, 5).size(), 1u);
@@ -89,6 +93,10 @@ TEST_F(Win32Memo, WrapsLongLinesAtWordsAndAnywhereInsideAWordWiderThanTheView)
     for (std::size_t row = 1; row < rows.size(); ++row)
         EXPECT_EQ(words[static_cast<std::size_t>(rows[row]) - 1], ' ') << "row " << row << " starts inside a word";
     EXPECT_GT(RowStarts(2, 400).size(), 2u);
+    const std::vector<int> pathRows = RowStarts(3, static_cast<int>(path.size()));
+    ASSERT_GT(pathRows.size(), 1u);
+    for (std::size_t row = 1; row < pathRows.size(); ++row)
+        EXPECT_EQ(path[static_cast<std::size_t>(pathRows[row]) - 1], '\\') << "row " << row << " of the path";
     EXPECT_FALSE(GetWindowLongW(view, GWL_STYLE) & WS_HSCROLL) << "a wrapping memo never scrolls sideways";
 
     RECT frame;

@@ -126,8 +126,13 @@ int TextWidth(const MemoView& v) { return std::max(1, static_cast<int>(ClientOf(
 int Left(const MemoView& v) { return kMarginX - v.xOffset; }
 int ViewHeight(const MemoView& v) { return std::max(0, static_cast<int>(ClientOf(v).bottom) - 2 * kMarginY); }
 
-// Where the row of `l` that starts at `start` breaks: after the spaces that follow
-// the last word that fits, else (a word wider than the view) where the view ends.
+// Whether a row may end after `c`: a space, or a path's separator or a hyphen (a log
+// line is mostly paths, which have no spaces).
+bool BreaksAfter(wchar_t c) { return c == L' ' || c == L'\\' || c == L'/' || c == L'-'; }
+
+// Where the row of `l` that starts at `start` breaks: after the last space (with the
+// spaces that follow it), separator or hyphen that fits, else (a word wider than the
+// view) where the view ends.
 int RowBreak(const LineLayout& l, int start, int width)
 {
     const int n = static_cast<int>(l.text.size());
@@ -139,7 +144,7 @@ int RowBreak(const LineLayout& l, int start, int width)
     while (at < n && l.text[at] == L' ')  // spaces hang beyond the edge
         ++at;
     if (at == end) {
-        while (at > start && l.text[at - 1] != L' ')
+        while (at > start && !BreaksAfter(l.text[at - 1]))
             --at;
         if (at == start)
             at = std::max(end, start + 1);

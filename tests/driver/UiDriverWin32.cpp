@@ -247,87 +247,61 @@ std::string ClipboardText()
 
 namespace {
 
-// Where the character at `column` of `line` of `memo` is in its edit box's text, whose
-// lines are joined by CR LF.
-WPARAM CharIndex(const TMemo& memo, int line, int column)
-{
-    return static_cast<WPARAM>(memo.Lines()->LineOffset(static_cast<std::size_t>(line)) +
-                               static_cast<std::size_t>(line + column));
-}
-
-// The line of `memo` that holds the character at `index` of its edit box's text.
-int LineOfChar(const TMemo& memo, std::size_t index)
-{
-    const LineStore& lines = *memo.Lines();
-    std::size_t low = 0;
-    std::size_t high = lines.Count();
-    while (high - low > 1) {  // the last line whose start (one CR more per line before it) is at or before index
-        const std::size_t middle = (low + high) / 2;
-        if (lines.LineOffset(middle) + middle <= index)
-            low = middle;
-        else
-            high = middle;
-    }
-    return static_cast<int>(low);
-}
-
-// The left edge of the character at `column` of `line` (in view), in the edit box's client area.
+// The left edge of the character at `column` of `line` (in view), one pixel into its
+// row, in the memo's client area.
 LPARAM CharacterPoint(const TMemo& memo, int line, int column)
 {
-    const LRESULT place = SendMessageW(WindowOf(memo), EM_POSFROMCHAR, CharIndex(memo, line, column), 0);
-    if (place == -1)
+    POINT at{0, 0};
+    if (!MemoCharacterPoint(memo, static_cast<std::size_t>(line), column, at))
         return Point(0, 0);
-    return Point(static_cast<short>(LOWORD(place)), static_cast<short>(HIWORD(place)) + 1);
+    return Point(at.x, at.y + 1);
 }
 
 }  // namespace
 
 void DragSelect(TMemo& memo, int fromLine, int fromColumn, int toLine, int toColumn)
 {
-    const HWND edit = WindowOf(memo);
+    const HWND view = WindowOf(memo);
     const LPARAM to = CharacterPoint(memo, toLine, toColumn);
-    SendMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, CharacterPoint(memo, fromLine, fromColumn));
-    SendMessageW(edit, WM_MOUSEMOVE, MK_LBUTTON, to);
-    SendMessageW(edit, WM_LBUTTONUP, 0, to);
+    SendMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, CharacterPoint(memo, fromLine, fromColumn));
+    SendMessageW(view, WM_MOUSEMOVE, MK_LBUTTON, to);
+    SendMessageW(view, WM_LBUTTONUP, 0, to);
     TApplication::Instance()->ProcessMessages();
 }
 
 void ClickAt(TMemo& memo, int line, int column)
 {
-    const HWND edit = WindowOf(memo);
+    const HWND view = WindowOf(memo);
     const LPARAM at = CharacterPoint(memo, line, column);
-    SendMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    SendMessageW(edit, WM_LBUTTONUP, 0, at);
+    SendMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(view, WM_LBUTTONUP, 0, at);
     TApplication::Instance()->ProcessMessages();
 }
 
+// The thumb dragged there: while it moves, the bar's track position holds its place
+// (all 32 bits; the message carries only the low 16), then it is let go there.
 void ScrollMemo(TMemo& memo, double fraction)
 {
-    const HWND edit = WindowOf(memo);
-    SCROLLINFO bar{sizeof bar, SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
-    GetScrollInfo(edit, SB_VERT, &bar);
+    TApplication::Instance()->ProcessMessages();  // the scroll bar as it shows after new lines
+    const HWND view = WindowOf(memo);
+    SCROLLINFO bar{};
+    bar.cbSize = sizeof bar;
+    bar.fMask = SIF_RANGE | SIF_PAGE;
+    GetScrollInfo(view, SB_VERT, &bar);
     const int last = bar.nMax - static_cast<int>(bar.nPage > 0 ? bar.nPage - 1 : 0);
     const int position = bar.nMin + static_cast<int>(fraction * (last - bar.nMin));
-    SendMessageW(edit, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, position), 0);
-    UpdateWindow(edit);
+    bar.fMask = SIF_POS;
+    bar.nPos = position;
+    SetScrollInfo(view, SB_VERT, &bar, FALSE);
+    for (const WORD request : {WORD{SB_THUMBTRACK}, WORD{SB_THUMBPOSITION}})
+        SendMessageW(view, WM_VSCROLL, MAKEWPARAM(request, static_cast<WORD>(position)), 0);
+    SendMessageW(view, WM_VSCROLL, SB_ENDSCROLL, 0);
+    UpdateWindow(view);
 }
 
-int TopLine(const TMemo& memo)
-{
-    const HWND edit = WindowOf(memo);
-    const auto row = SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0);
-    return LineOfChar(memo, static_cast<std::size_t>(SendMessageW(edit, EM_LINEINDEX, static_cast<WPARAM>(row), 0)));
-}
+int TopLine(const TMemo& memo) { return static_cast<int>(MemoTopLine(memo)); }
 
-int BottomLine(const TMemo& memo)
-{
-    const HWND edit = WindowOf(memo);
-    RECT text;
-    SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
-    const LRESULT below = SendMessageW(edit, EM_CHARFROMPOS, 0, Point(text.left + 1, text.bottom - 1));
-    const auto row = static_cast<WPARAM>(HIWORD(below));
-    return LineOfChar(memo, static_cast<std::size_t>(SendMessageW(edit, EM_LINEINDEX, row, 0)));
-}
+int BottomLine(const TMemo& memo) { return static_cast<int>(MemoBottomLine(memo)); }
 
 // The character a key makes, as TranslateMessage would post it; with Alt, the
 // system character that access keys answer to; with Ctrl, the key pressed and let
@@ -490,6 +464,7 @@ bool IsEntryEmphasised(const TDirectoryListBox& list, int row) { return EntrySho
 
 bool ShowsItsEnd(const TMemo& memo)
 {
+    TApplication::Instance()->ProcessMessages();  // the scroll bar as it shows after new lines
     SCROLLINFO info{};
     info.cbSize = sizeof info;
     info.fMask = SIF_ALL;

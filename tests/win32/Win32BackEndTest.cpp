@@ -193,28 +193,6 @@ TEST(Win32BackEnd, ChooserKeysFollowTheFocusedButton)
     }
 }
 
-// Lines added while the log window is hidden reach its edit box when it is shown,
-// every one, the last one in view.
-TEST(Win32BackEnd, LogWindowShowsEveryLineWithTheLastInView)
-{
-    TFormLog log(nullptr);
-    std::wstring expected;
-    for (int i = 0; i < 200; ++i) {
-        const std::string line = "line " + std::to_string(i) + " " + test::UnusualName();
-        log.Memo1->AddLine(line);
-        expected += (i ? L"\r\n" : L"") + Wide(line);
-    }
-    log.Show();
-    ASSERT_TRUE(test::WaitShown(log));
-    const HWND memo = WindowOf(*log.Memo1);
-    EXPECT_EQ(WindowText(memo), expected);
-    const auto first = static_cast<int>(SendMessageW(memo, EM_GETFIRSTVISIBLELINE, 0, 0));
-    EXPECT_GT(first, 150) << "scrolled to its end";
-    log.Memo1->AddLine("one more");
-    EXPECT_TRUE(WindowText(memo).ends_with(L"\r\none more"));
-    EXPECT_EQ(log.Memo1->LineCount(), 201);
-}
-
 // Names outside the ANSI code page copy too, through the window's own handlers; the
 // log file holds them in UTF-8.
 TEST(Win32BackEnd, NamesOutsideTheAnsiCodePageCopyByteForByte)

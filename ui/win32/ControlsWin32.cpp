@@ -9,6 +9,7 @@
 #include "ui/Buttons.h"
 #include "ui/Edit.h"
 #include "ui/Label.h"
+#include "ui/Memo.h"
 #include "ui/StatusBar.h"
 #include "ui/Timer.h"
 #include "ui/win32/Win32Native.h"
@@ -249,21 +250,6 @@ HWND CreateStatusBar(const TComponent& component, HWND form, UINT id)
     return bar;
 }
 
-HWND CreateMemo(const ControlSpec& spec, HWND form, UINT id)
-{
-    // A multi-line edit box wraps its lines unless it scrolls sideways, so a wrapping
-    // memo has the vertical scroll bar only: the horizontal one would never move.
-    const bool wrap = spec.options & WordWrap;
-    DWORD style = ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | WS_TABSTOP;
-    if (!wrap)
-        style |= ES_AUTOHSCROLL | ((spec.options & ScrollBars) ? WS_HSCROLL : 0);
-    if (spec.options & ReadOnly)
-        style |= ES_READONLY;
-    const HWND memo = Create(L"EDIT", style, WS_EX_CLIENTEDGE, spec, form, id);
-    SendMessageW(memo, EM_SETLIMITTEXT, 0, 0);  // no limit of its own: the log keeps every line
-    return memo;
-}
-
 HWND CreateControlWindow(TComponent& component, const ControlSpec& spec, HWND form, UINT id)
 {
     switch (spec.kind) {
@@ -280,7 +266,7 @@ HWND CreateControlWindow(TComponent& component, const ControlSpec& spec, HWND fo
     }
     case ControlKind::GroupBox: return CreateGroupBox(spec, form, id);
     case ControlKind::StatusBar: return CreateStatusBar(component, form, id);
-    case ControlKind::Memo: return CreateMemo(spec, form, id);
+    case ControlKind::Memo: return CreateMemoWindow(static_cast<TMemo&>(component), form, id);
     case ControlKind::DriveComboBox:
     case ControlKind::DirectoryListBox: return CreateListWindow(component, form, id);
     case ControlKind::Panel:  // a panel without a bevel draws nothing: it needs no window

@@ -1,12 +1,11 @@
-// The drive selector and the memo on Win32: a drop-down list of drives and a
-// multi-line edit box. The directory list is in DirectoryTreeWin32.cpp.
+// The drive selector on Win32: a drop-down list of drives. The directory list is in
+// DirectoryTreeWin32.cpp, the memo in MemoWin32.cpp.
 #include <windows.h>
 // after windows.h, which it needs
 #include <commctrl.h>
 
 #include "ui/DirectoryListBox.h"
 #include "ui/DriveComboBox.h"
-#include "ui/Memo.h"
 #include "ui/win32/Win32Native.h"
 
 namespace ferrix {
@@ -19,13 +18,6 @@ HWND CreateDriveCombo(HWND form, UINT id)
                                                      WS_VSCROLL | CBS_DROPDOWNLIST,
                            0, 0, 0, 0, form, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
                            GetModuleHandleW(nullptr), nullptr);
-}
-
-void AppendText(HWND edit, const std::wstring& text)
-{
-    const auto end = static_cast<WPARAM>(GetWindowTextLengthW(edit));
-    SendMessageW(edit, EM_SETSEL, end, static_cast<LPARAM>(end));
-    SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
 }  // namespace
@@ -59,32 +51,5 @@ void TDriveComboBox::ShowEntries()
 
 // Setting the selection sends no notification: the program's own choice is no pick of the user's.
 void TDriveComboBox::ShowSelection() { SendMessageW(Native().hwnd, CB_SETCURSEL, static_cast<WPARAM>(selected_), 0); }
-
-// A hidden memo keeps its new lines in its store until it is shown: handing each line
-// to the edit box at once would cost more than copying a small file.
-void TMemo::LinesAdded()
-{
-    if (HasNative() && IsWindowVisible(Native().hwnd))
-        FlushMemo(*this);
-}
-
-void FlushMemo(TComponent& memo)
-{
-    NativeComponent& native = memo.Native();
-    const LineStore& lines = *static_cast<TMemo&>(memo).Lines();
-    if (native.handedLines < lines.Count()) {
-        std::wstring text;
-        for (std::size_t line = native.handedLines; line < lines.Count(); ++line)
-            text += (line > 0 ? L"\r\n" : L"") + Wide(lines.Line(line));
-        native.handedLines = lines.Count();
-        AppendText(native.hwnd, text);
-        SendMessageW(native.hwnd, EM_SCROLLCARET, 0, 0);
-    }
-    if (memo.Spec().options & ShowLastLine) {  // also when nothing is new: the view goes back to the end
-        const auto end = static_cast<WPARAM>(GetWindowTextLengthW(native.hwnd));
-        SendMessageW(native.hwnd, EM_SETSEL, end, static_cast<LPARAM>(end));
-        SendMessageW(native.hwnd, EM_SCROLLCARET, 0, 0);
-    }
-}
 
 }  // namespace ferrix

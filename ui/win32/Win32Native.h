@@ -23,6 +23,8 @@ namespace ferrix {
 class TComponent;
 class TControl;
 class TDirectoryListBox;
+class TMemo;
+struct MemoView;
 
 // Messages of the back end's own windows.
 inline constexpr UINT kPostedCallMessage = WM_APP + 1;  // a form's posted calls are due
@@ -42,7 +44,7 @@ struct NativeComponent {
     Rect bounds;          // a window-less control's place in its parent
     bool enabled = true;  // a window-less control's state; a timer's
     int interval = 0;     // a timer's
-    std::size_t handedLines = 0;  // a memo's lines handed to its window (the rest wait while it hides)
+    MemoView* memo = nullptr;     // a memo's view, owned by its window
 
     NativeComponent() = default;
     NativeComponent(const NativeComponent&) = delete;
@@ -119,9 +121,18 @@ HTREEITEM EntryItem(const TDirectoryListBox& list, int row);
 bool EntryShownBold(const TDirectoryListBox& list, int row);
 // A form's WM_COMMAND for a drive selector; true when handled.
 bool ListCommand(TComponent& component, WORD code);
-// Hands the memo's lines that its window has not got yet (added while it was hidden)
-// to it; one that shows its last line scrolls to it.
+// The memo's window (see MemoWin32.cpp), which draws the memo's lines from its store.
+HWND CreateMemoWindow(TMemo& memo, HWND form, UINT id);
+// The memo's window is about to show: it takes in the lines added while it was hidden;
+// one that shows its last line goes to its end, its cursor there.
 void FlushMemo(TComponent& memo);
+// Where the memo shows things, for the test driver: the left edge of the character at
+// `column` of `line` and the top of its row in the client area (false when out of
+// view); the first line in view and the last one wholly in view; the lines laid out now.
+bool MemoCharacterPoint(const TMemo& memo, std::size_t line, int column, POINT& point);
+std::size_t MemoTopLine(const TMemo& memo);
+std::size_t MemoBottomLine(const TMemo& memo);
+std::size_t MemoLaidOutLines(const TMemo& memo);
 
 // Gives `component`'s window the accessible name, description, role and live value
 // its layout says (see AccessibleWin32.cpp); a live text tells screen readers that

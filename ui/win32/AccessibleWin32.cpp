@@ -12,6 +12,7 @@
 #include <oleacc.h>
 
 #include "ui/Component.h"
+#include "ui/win32/ForwardingAccessible.h"
 #include "ui/win32/Win32Native.h"
 
 namespace ferrix {
@@ -24,16 +25,6 @@ constexpr UINT_PTR kAccessibleSubclass = 7;
 DEFINE_GUID(kLiveSettingProperty, 0xc12bcd8e, 0x2a8e, 0x4950, 0x8a, 0xe7, 0x36, 0x25, 0x11, 0x1d, 0x58, 0xeb);
 constexpr LONG kPolite = 1;
 
-bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
-
-HRESULT ReturnText(const std::wstring& text, BSTR* out)
-{
-    if (!out)
-        return E_POINTER;
-    *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-    return *out ? S_OK : E_OUTOFMEMORY;
-}
-
 // What a screen reader adds after the name: the layout's description, else the pointer's tip.
 const char* DescriptionOf(const ControlSpec& spec)
 {
@@ -41,79 +32,36 @@ const char* DescriptionOf(const ControlSpec& spec)
 }
 
 // The standard object of a control's window, with what its layout says put first.
-class ControlAccessible final : public IAccessible {
+class ControlAccessible final : public ForwardingAccessible {
 public:
     ControlAccessible(HWND hwnd, const ControlSpec& spec, IAccessible* standard)
-        : hwnd_(hwnd), spec_(spec), standard_(standard)
+        : ForwardingAccessible(hwnd, standard), spec_(spec)
     {
-    }
-    ControlAccessible(const ControlAccessible&) = delete;
-    ControlAccessible& operator=(const ControlAccessible&) = delete;
-
-    // IUnknown: other interfaces (the children's enumeration) are the standard object's.
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
-    {
-        if (!out)
-            return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IAccessible) {
-            *out = static_cast<IAccessible*>(this);
-            AddRef();
-            return S_OK;
-        }
-        return standard_->QueryInterface(iid, out);
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&references_); }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const LONG left = InterlockedDecrement(&references_);
-        if (left == 0) {
-            standard_->Release();
-            delete this;
-        }
-        return static_cast<ULONG>(left);
     }
 
-    // IDispatch
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override { return standard_->GetTypeInfoCount(count); }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override
-    {
-        return standard_->GetTypeInfo(index, locale, info);
-    }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale,
-                                            DISPID* ids) override
-    {
-        return standard_->GetIDsOfNames(iid, names, count, locale, ids);
-    }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* params,
-                                     VARIANT* result, EXCEPINFO* exception, UINT* argument) override
-    {
-        return standard_->Invoke(id, iid, locale, flags, params, result, exception, argument);
-    }
-
-    // IAccessible: what the layout says, for the control itself.
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override
     {
         if (IsSelf(child) && *spec_.accessibleName)
             return ReturnText(Wide(spec_.accessibleName), name);
-        return standard_->get_accName(child, name);
+        return Standard().get_accName(child, name);
     }
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override
     {
         if (IsSelf(child) && (spec_.options & LiveText))
-            return ReturnText(WindowText(hwnd_), value);
-        return standard_->get_accValue(child, value);
+            return ReturnText(WindowText(Window()), value);
+        return Standard().get_accValue(child, value);
     }
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override
     {
         const char* text = DescriptionOf(spec_);
         if (IsSelf(child) && *text)
             return ReturnText(Wide(text), description);
-        return standard_->get_accDescription(child, description);
+        return Standard().get_accDescription(child, description);
     }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override
     {
         if (!IsSelf(child) || !role || OwnRole() == 0)
-            return standard_->get_accRole(child, role);
+            return Standard().get_accRole(child, role);
         role->vt = VT_I4;
         role->lVal = OwnRole();
         return S_OK;
@@ -122,70 +70,19 @@ public:
     {
         if (IsSelf(child) && IsSpeedButton())
             return ReturnText(L"Press", action);
-        return standard_->get_accDefaultAction(child, action);
+        return Standard().get_accDefaultAction(child, action);
     }
     HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override
     {
         if (!IsSelf(child) || !IsSpeedButton())
-            return standard_->accDoDefaultAction(child);
-        PostMessageW(hwnd_, BM_CLICK, 0, 0);  // the click runs in the program's own time, not the reader's call
+            return Standard().accDoDefaultAction(child);
+        PostMessageW(Window(), BM_CLICK, 0, 0);  // the click runs in the program's own time, not the reader's call
         return S_OK;
     }
 
-    // The rest as the standard object answers.
-    HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override { return standard_->get_accParent(parent); }
-    HRESULT STDMETHODCALLTYPE get_accChildCount(LONG* count) override { return standard_->get_accChildCount(count); }
-    HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** out) override
-    {
-        return standard_->get_accChild(child, out);
-    }
-    HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override
-    {
-        return standard_->get_accState(child, state);
-    }
-    HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override
-    {
-        return standard_->get_accHelp(child, help);
-    }
-    HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT child, LONG* topic) override
-    {
-        return standard_->get_accHelpTopic(file, child, topic);
-    }
-    HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* shortcut) override
-    {
-        return standard_->get_accKeyboardShortcut(child, shortcut);
-    }
-    HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* child) override { return standard_->get_accFocus(child); }
-    HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* children) override
-    {
-        return standard_->get_accSelection(children);
-    }
-    HRESULT STDMETHODCALLTYPE accSelect(LONG flags, VARIANT child) override
-    {
-        return standard_->accSelect(flags, child);
-    }
-    HRESULT STDMETHODCALLTYPE accLocation(LONG* left, LONG* top, LONG* width, LONG* height, VARIANT child) override
-    {
-        return standard_->accLocation(left, top, width, height, child);
-    }
-    HRESULT STDMETHODCALLTYPE accNavigate(LONG direction, VARIANT start, VARIANT* end) override
-    {
-        return standard_->accNavigate(direction, start, end);
-    }
-    HRESULT STDMETHODCALLTYPE accHitTest(LONG x, LONG y, VARIANT* child) override
-    {
-        return standard_->accHitTest(x, y, child);
-    }
-    HRESULT STDMETHODCALLTYPE put_accName(VARIANT child, BSTR name) override
-    {
-        return standard_->put_accName(child, name);
-    }
-    HRESULT STDMETHODCALLTYPE put_accValue(VARIANT child, BSTR value) override
-    {
-        return standard_->put_accValue(child, value);
-    }
-
 private:
+    ~ControlAccessible() override = default;
+
     bool IsSpeedButton() const { return spec_.kind == ControlKind::SpeedButton; }
     // A speed button is a push button; a live label is text; 0 leaves the standard role.
     LONG OwnRole() const
@@ -195,12 +92,7 @@ private:
         return (spec_.options & LiveText) ? ROLE_SYSTEM_STATICTEXT : 0;
     }
 
-    ~ControlAccessible() = default;
-
-    HWND hwnd_;
     const ControlSpec& spec_;
-    IAccessible* standard_;
-    LONG references_ = 1;
 };
 
 // The system's annotation service: what it is told of a window goes to every

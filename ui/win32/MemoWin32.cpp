@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ui/Memo.h"
+#include "ui/win32/ForwardingAccessible.h"
 #include "ui/win32/Win32Native.h"
 
 namespace ferrix {
@@ -972,62 +973,13 @@ std::wstring WholeText(const LineStore& lines)
     return text;
 }
 
-bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
-
-HRESULT ReturnText(const std::wstring& text, BSTR* out)
-{
-    if (!out)
-        return E_POINTER;
-    *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-    return *out ? S_OK : E_OUTOFMEMORY;
-}
-
 // The memo to a screen reader (MSAA): a read-only text named by its layout, whose value
 // is every line of the store. The system's own object of the window answers the rest
 // (place, parent, focus); one that outlives the window says so.
-class MemoAccessible final : public IAccessible {
+class MemoAccessible final : public ForwardingAccessible {
 public:
-    MemoAccessible(HWND hwnd, IAccessible* standard) : hwnd_(hwnd), standard_(standard) {}
-    MemoAccessible(const MemoAccessible&) = delete;
-    MemoAccessible& operator=(const MemoAccessible&) = delete;
+    using ForwardingAccessible::ForwardingAccessible;
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** out) override
-    {
-        if (!out)
-            return E_POINTER;
-        if (id == __uuidof(IUnknown) || id == __uuidof(IDispatch) || id == __uuidof(IAccessible)) {
-            *out = static_cast<IAccessible*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const LONG left = InterlockedDecrement(&refs_);
-        if (left == 0)
-            delete this;
-        return static_cast<ULONG>(left);
-    }
-
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override { return standard_->GetTypeInfoCount(count); }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override
-    {
-        return standard_->GetTypeInfo(index, locale, info);
-    }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID id, LPOLESTR* names, UINT count, LCID locale, DISPID* ids) override
-    {
-        return standard_->GetIDsOfNames(id, names, count, locale, ids);
-    }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID id, LCID locale, WORD flags, DISPPARAMS* params,
-                                     VARIANT* result, EXCEPINFO* exception, UINT* argument) override
-    {
-        return standard_->Invoke(member, id, locale, flags, params, result, exception, argument);
-    }
-
-    HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override { return standard_->get_accParent(parent); }
     HRESULT STDMETHODCALLTYPE get_accChildCount(LONG* count) override
     {
         if (!count)
@@ -1051,10 +1003,6 @@ public:
         const MemoView* view = View(child);
         return view ? ReturnText(WholeText(*view->lines), value) : E_INVALIDARG;
     }
-    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* text) override
-    {
-        return standard_->get_accDescription(child, text);
-    }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override
     {
         if (!role)
@@ -1069,67 +1017,22 @@ public:
     {
         if (!View(child))
             return E_INVALIDARG;
-        const HRESULT result = standard_->get_accState(child, state);
+        const HRESULT result = Standard().get_accState(child, state);
         if (SUCCEEDED(result) && state->vt == VT_I4)
             state->lVal |= STATE_SYSTEM_READONLY | STATE_SYSTEM_FOCUSABLE;
         return result;
-    }
-    HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override
-    {
-        return standard_->get_accHelp(child, help);
-    }
-    HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT child, LONG* topic) override
-    {
-        return standard_->get_accHelpTopic(file, child, topic);
-    }
-    HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* keys) override
-    {
-        return standard_->get_accKeyboardShortcut(child, keys);
-    }
-    HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* child) override { return standard_->get_accFocus(child); }
-    HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* children) override
-    {
-        return standard_->get_accSelection(children);
-    }
-    HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override
-    {
-        return standard_->get_accDefaultAction(child, action);
-    }
-    HRESULT STDMETHODCALLTYPE accSelect(LONG flags, VARIANT child) override
-    {
-        return standard_->accSelect(flags, child);
-    }
-    HRESULT STDMETHODCALLTYPE accLocation(LONG* left, LONG* top, LONG* width, LONG* height, VARIANT child) override
-    {
-        return standard_->accLocation(left, top, width, height, child);
-    }
-    HRESULT STDMETHODCALLTYPE accNavigate(LONG direction, VARIANT start, VARIANT* end) override
-    {
-        return standard_->accNavigate(direction, start, end);
-    }
-    HRESULT STDMETHODCALLTYPE accHitTest(LONG x, LONG y, VARIANT* child) override
-    {
-        return standard_->accHitTest(x, y, child);
-    }
-    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override
-    {
-        return standard_->accDoDefaultAction(child);
     }
     HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }  // read-only
 
 private:
-    ~MemoAccessible() { standard_->Release(); }
+    ~MemoAccessible() override = default;
 
     // The view, while its window lives and `child` names the memo itself.
     const MemoView* View(const VARIANT& child) const
     {
-        return IsSelf(child) && IsWindow(hwnd_) ? ViewOf(hwnd_) : nullptr;
+        return IsSelf(child) && IsWindow(Window()) ? ViewOf(Window()) : nullptr;
     }
-
-    LONG refs_ = 1;
-    HWND hwnd_;
-    IAccessible* standard_;
 };
 
 // WM_GETOBJECT: the memo's own object for its client area, the system's for the rest.

@@ -2,6 +2,7 @@
 // same place below the target directory, logging each skipped or failed file.
 #include <cerrno>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/Settings.h"
@@ -81,19 +82,21 @@ std::size_t TFormMain::CopyListedFiles(const FileList& files, const std::string&
     std::size_t copied = 0;
     FileCopier copier(target);
     copier.ProtectSource(source, files.Directories());
+    const auto logSkipped = [&](std::string_view from) {
+        LogMessage("File " + mapping.TargetPath(from) + " exists. Skipping.", false);
+    };
     for (std::size_t index = 0; index < total; ++index) {
         const std::string_view from = files[index];
         const std::string_view relative = mapping.RelativePath(from);
-        const std::string to = mapping.TargetPath(from);
         if (skipExisting && copier.TargetFileExists(relative)) {
-            LogMessage("File " + to + " exists. Skipping.", false);
+            logSkipped(from);
             continue;
         }
         const int error = copier.Copy(from, relative, !skipExisting, files.Kind(index));
         if (error == 0) {
             ++copied;
         } else if (error == EEXIST && skipExisting && copier.TargetFileExists(relative)) {
-            LogMessage("File " + to + " exists. Skipping.", false);  // it appeared since the test
+            logSkipped(from);  // it appeared since the test
             continue;
         } else {
             LogMessage("File " + std::string(from) + " could not be copied!", false);

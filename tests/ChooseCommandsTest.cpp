@@ -47,6 +47,17 @@ protected:
         return initialDir;
     }
 
+    // A small source tree and an empty target below `tmp`, whose parent `parent` also
+    // holds the program's directory, so that the chooser reaches both from there.
+    void MakeCopyTrees(const std::string& source, const std::string& target, const std::string& parent)
+    {
+        test::WriteFile(test::Join(source, "a.txt"), "alpha");
+        test::WriteFile(test::Join(source, "sub/b.txt"), "beta");
+        MakeDirs(target);
+        ASSERT_EQ(forms.Main().ProgramDir.rfind(IncludeTrailingSeparator(parent), 0), 0u)
+            << "both temporary directories share a parent";
+    }
+
     TempDir tmp;
     FormsFixture forms;
 };
@@ -108,12 +119,8 @@ TEST_F(ChooseCommands, WholeCopyIsDrivenFromTheWindowAlone)
 {
     const std::string source = tmp / "source";
     const std::string target = tmp / "target";
-    test::WriteFile(test::Join(source, "a.txt"), "alpha");
-    test::WriteFile(test::Join(source, "sub/b.txt"), "beta");
-    MakeDirs(target);
     const std::string parent = ExtractFileDir(tmp.Path());
-    ASSERT_EQ(forms.Main().ProgramDir.rfind(IncludeTrailingSeparator(parent), 0), 0u)
-        << "both temporary directories share a parent";
+    ASSERT_NO_FATAL_FAILURE(MakeCopyTrees(source, target, parent));
 
     for (const auto& [command, chosen, how] : {std::tuple{Source(), source, OpenBy::DoubleClick},
                                                 std::tuple{Target(), target, OpenBy::Enter}}) {
@@ -204,12 +211,8 @@ TEST_F(ChooseCommands, WholeCopyIsMadeWithTheKeyboardAlone)
 {
     const std::string source = tmp / "source";
     const std::string target = tmp / "target";
-    test::WriteFile(test::Join(source, "a.txt"), "alpha");
-    test::WriteFile(test::Join(source, "sub/b.txt"), "beta");
-    MakeDirs(target);
     const std::string parent = ExtractFileDir(tmp.Path());
-    ASSERT_EQ(forms.Main().ProgramDir.rfind(IncludeTrailingSeparator(parent), 0), 0u)
-        << "both temporary directories share a parent";
+    ASSERT_NO_FATAL_FAILURE(MakeCopyTrees(source, target, parent));
     TFormMain& main = forms.Main();
     ASSERT_TRUE(test::WaitActive(main));
     ASSERT_EQ(test::FocusedControl(), main.Edit1);

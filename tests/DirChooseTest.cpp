@@ -6,7 +6,10 @@
 
 #include "ChooserTesting.h"
 #include "FormTesting.h"
+#include "TempTreeSystem.h"
 #include "chooser/TFormDirChoose.h"
+#include "system/Drives.h"
+#include "system/FileSystem.h"
 #include "system/PathRules.h"
 
 namespace ferrix {
@@ -204,6 +207,49 @@ TEST(DirChoose, LayoutMatchesItsDesign)
     }
     EXPECT_EQ(tabOrder, (std::vector<const TControl*>{chooser.DriveComboBox1, chooser.cmdOk, chooser.cmdCancel,
                                                       chooser.DirectoryListBox1, chooser.DriveComboBox1}));
+}
+
+// The second volume: on POSIX a folder standing for one, on Windows the drive the
+// test command maps to an empty folder.
+TEST(DirChoose, PickedDriveTakesTheListToTheDirectoryLastShownThere)
+{
+    TempDir tmp;
+    const test::TwoDrives volumes = test::DrivesForChooser(tmp.Path());
+    if (volumes.second.empty())
+        GTEST_SKIP() << "no second drive given in FERRIX_EMPTY_DRIVE";
+    const std::string& system = volumes.system;
+    const std::string& stick = volumes.second;
+    const std::string a = IncludeTrailingSeparator(stick) + "a";
+    MakeDirs(a);
+    MakeDirs(tmp / "elsewhere");
+    const std::vector<Drive> drives = {{system, {}}, {stick, "STICK"}};
+    TFormDirChoose chooser(nullptr, a);
+    chooser.DriveComboBox1->SetDrives(drives);
+    chooser.DirectoryListBox1->SetDrives(drives);
+    chooser.DirectoryListBox1->SetDirectory(tmp / "elsewhere");
+
+    const auto pick = [](test::Key key, const std::string& root, const std::string& selected) {
+        return [=](TFormDirChoose& shown) {
+            test::PressKey(key, shown.DriveComboBox1);
+            EXPECT_EQ(shown.DriveComboBox1->Drive(), root);
+            EXPECT_EQ(shown.DirectoryListBox1->EntryAt(0).path, root);
+            EXPECT_EQ(shown.SelectedDir, selected);
+        };
+    };
+    const ChooserStep openedOnTheStick = [&](TFormDirChoose& shown) {
+        EXPECT_EQ(shown.DriveComboBox1->Text(), stick + "  [STICK]");
+        EXPECT_EQ(shown.DirectoryListBox1->EntryAt(0).path, stick) << "the tree starts at the drive's root";
+    };
+    const ChooserStep removeA = [&](TFormDirChoose&) { test::RemoveDir(a); };
+    const Showing showing =
+        ShowChooser(chooser, {openedOnTheStick, pick(test::Key::Up, system, tmp / "elsewhere"),
+                              pick(test::Key::Down, stick, a), removeA,
+                              pick(test::Key::Up, system, tmp / "elsewhere"), pick(test::Key::Down, stick, stick),
+                              End(Ending::ClickOk)});
+    if (DirectoryExists(a))  // the Windows drive outlives the test
+        test::RemoveDir(a);
+    EXPECT_TRUE(showing.boxes.empty());
+    EXPECT_EQ(showing.selected, stick) << "a drive's root keeps its separator";
 }
 
 }  // namespace

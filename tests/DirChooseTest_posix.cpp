@@ -195,39 +195,5 @@ TEST(DirChoose, ACurrentDirectoryMadeAgainIsWatchedAnew)
     EXPECT_EQ(showing.selected, dir);
 }
 
-TEST(DirChoose, PickedDriveTakesTheListToTheDirectoryLastShownThere)
-{
-    TempDir tmp;
-    const std::string stick = tmp / "stick";  // stands in for a second mounted volume
-    MakeDirs(stick + "/a");
-    MakeDirs(tmp / "elsewhere");
-    const std::vector<Drive> drives = {{"/", {}}, {stick, "STICK"}};
-    TFormDirChoose chooser(nullptr, stick + "/a");
-    chooser.DriveComboBox1->SetDrives(drives);
-    chooser.DirectoryListBox1->SetDrives(drives);
-    chooser.DirectoryListBox1->SetDirectory(tmp / "elsewhere");
-
-    const auto pick = [](test::Key key, const std::string& drive, const std::string& selected) {
-        return [=](TFormDirChoose& chooser) {
-            test::PressKey(key, chooser.DriveComboBox1);
-            EXPECT_EQ(chooser.DriveComboBox1->Drive(), drive);
-            EXPECT_EQ(chooser.DirectoryListBox1->EntryAt(0).path, drive);
-            EXPECT_EQ(chooser.SelectedDir, selected);
-        };
-    };
-    const ChooserStep openedOnTheStick = [&](TFormDirChoose& chooser) {
-        EXPECT_EQ(chooser.DriveComboBox1->Text(), stick + "  [STICK]");
-        EXPECT_EQ(chooser.DirectoryListBox1->EntryAt(0).path, stick) << "the tree starts at the drive's root";
-    };
-    const ChooserStep removeA = [&](TFormDirChoose&) { rmdir((stick + "/a").c_str()); };
-    const Showing showing = ShowChooser(
-        chooser, {openedOnTheStick, pick(test::Key::Up, "/", tmp / "elsewhere"),
-                  pick(test::Key::Down, stick, stick + "/a"), removeA, pick(test::Key::Up, "/", tmp / "elsewhere"),
-                  pick(test::Key::Down, stick, stick),
-                  End(Ending::ClickOk)});
-    EXPECT_TRUE(showing.boxes.empty());
-    EXPECT_EQ(showing.selected, stick);
-}
-
 }  // namespace
 }  // namespace ferrix

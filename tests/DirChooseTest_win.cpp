@@ -1,12 +1,10 @@
 // The chooser on Windows: drives are drive letters, a root keeps its backslash, and
 // the list reports its directory as the system reports a current directory.
-#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include "ChooserTesting.h"
 #include "FormTesting.h"
 #include "chooser/TFormDirChoose.h"
-#include "system/FileSystem.h"
 
 namespace ferrix {
 namespace {
@@ -96,47 +94,6 @@ TEST(DirChooseWindows, ListShowsTheDriveRootItsAncestorsAndSubdirectories)
     EXPECT_TRUE(test::ErrorMessage([&] { list.SetDirectory(Join(tree, "file.txt")); })
                     .starts_with("Cannot open directory \"" + Join(tree, "file.txt") + "\": "));
     EXPECT_EQ(EntryPaths(list), before) << "a failed move leaves the list where it was";
-}
-
-// Y: stands for a second volume: the test command maps it to an empty folder.
-TEST(DirChooseWindows, PickedDriveTakesTheListToTheDirectoryLastShownThere)
-{
-    const char* drive = std::getenv("FERRIX_EMPTY_DRIVE");
-    if (!drive || !*drive)
-        GTEST_SKIP() << "no second drive given in FERRIX_EMPTY_DRIVE";
-    const std::string stick = std::string(drive) + "\\";
-    TempDir tmp;
-    MakeDirs(stick + "a");
-    MakeDirs(tmp / "elsewhere");
-    const std::string system = tmp.Path().substr(0, 3);
-    const std::vector<Drive> drives = {{system, {}}, {stick, "STICK"}};
-    TFormDirChoose chooser(nullptr, stick + "a");
-    chooser.DriveComboBox1->SetDrives(drives);
-    chooser.DirectoryListBox1->SetDrives(drives);
-    chooser.DirectoryListBox1->SetDirectory(tmp / "elsewhere");
-
-    const auto pick = [](test::Key key, const std::string& root, const std::string& selected) {
-        return [=](TFormDirChoose& shown) {
-            test::PressKey(key, shown.DriveComboBox1);
-            EXPECT_EQ(shown.DriveComboBox1->Drive(), root);
-            EXPECT_EQ(shown.DirectoryListBox1->EntryAt(0).path, root);
-            EXPECT_EQ(shown.SelectedDir, selected);
-        };
-    };
-    const ChooserStep openedOnTheStick = [&](TFormDirChoose& shown) {
-        EXPECT_EQ(shown.DriveComboBox1->Text(), stick + "  [STICK]");
-        EXPECT_EQ(shown.DirectoryListBox1->EntryAt(0).path, stick);
-    };
-    const ChooserStep removeA = [&](TFormDirChoose&) { test::RemoveDir(stick + "a"); };
-    const Showing showing =
-        ShowChooser(chooser, {openedOnTheStick, pick(test::Key::Up, system, tmp / "elsewhere"),
-                              pick(test::Key::Down, stick, stick + "a"), removeA,
-                              pick(test::Key::Up, system, tmp / "elsewhere"), pick(test::Key::Down, stick, stick),
-                              End(Ending::ClickOk)});
-    if (DirectoryExists(stick + "a"))
-        test::RemoveDir(stick + "a");
-    EXPECT_TRUE(showing.boxes.empty());
-    EXPECT_EQ(showing.selected, stick) << "a drive's root keeps its backslash";
 }
 
 }  // namespace

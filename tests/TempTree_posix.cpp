@@ -71,4 +71,6 @@ ScopedEnv::~ScopedEnv() { hadOld_ ? setenv(name_.c_str(), old_.c_str(), 1) : uns
 
 std::string InstalledProgramDir() { return FERRIX_INSTALLED_BINDIR; }
 
+TwoDrives DrivesForChooser(const std::string& tmp) { return {"/", Join(tmp, "stick")}; }
+
 }  // namespace ferrix::test

@@ -109,4 +109,10 @@ std::string InstalledProgramDir()
     return std::string(programFiles ? programFiles : "C:\\Program Files") + "\\Ferrix";
 }
 
+TwoDrives DrivesForChooser(const std::string& tmp)
+{
+    const char* drive = std::getenv("FERRIX_EMPTY_DRIVE");
+    return {tmp.substr(0, 3), drive && *drive ? std::string(drive) + "\\" : std::string()};
+}
+
 }  // namespace ferrix::test

@@ -1040,10 +1040,7 @@ LRESULT AccessibleObject(MemoView& v, WPARAM wParam, LPARAM lParam)
 {
     if (static_cast<LONG>(lParam) != OBJID_CLIENT)
         return DefWindowProcW(v.hwnd, WM_GETOBJECT, wParam, lParam);
-    // Handing the object over marshals it, which needs COM on this thread; the first
-    // question of a screen reader starts it, for the rest of the program's life.
-    static const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    (void)com;  // S_FALSE or RPC_E_CHANGED_MODE: COM is already there
+    // COM, which handing the object over needs, is the application object's (as for every control).
     IAccessible* standard = nullptr;
     if (FAILED(CreateStdAccessibleObject(v.hwnd, OBJID_CLIENT, __uuidof(IAccessible),
                                          reinterpret_cast<void**>(&standard))))

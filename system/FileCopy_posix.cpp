@@ -139,6 +139,7 @@ struct OpenDir {
     std::string path;  // for a target folder: its path below the target root
     Fd fd;
     dev_t device = 0;
+    gid_t newGroup = 0;  // for a target folder: the group that a file made in it gets
 };
 
 // A folder the run created open to its owner, whose source folder is not.
@@ -156,17 +157,17 @@ bool RefusesTmpfile(int e) { return e == EOPNOTSUPP || e == EISDIR || e == EINVA
 bool RefusesOpenat2(int e) { return e == ENOSYS || e == EPERM || e == E2BIG; }
 
 // Whether a file of `owner` and `group` with the permission bits `mode`, holding the
-// data of `source`, lets no one read it who could not read `source` by its owner,
-// group and other bits. The owner can always give itself the right to read, so it
-// must be root or the source's owner, unless everyone may read the source; a group
-// other than the source's must get no read bit (nor may others get one that they
-// lacked, since the source's group may lack it too).
-bool ReadableAsBefore(uid_t owner, gid_t group, mode_t mode, const struct stat& source)
+// data of `source` (which the user `reader` has read), lets no one read it who could
+// not read `source` by its owner, group and other bits. The owner can always give
+// itself the right to read, so it must be root, the reader or the source's owner,
+// unless everyone may read the source; a group other than the source's must get no
+// read bit (nor may others get one that they lacked, as the source's group may).
+bool ReadableAsBefore(uid_t owner, gid_t group, mode_t mode, const struct stat& source, uid_t reader)
 {
     constexpr mode_t kReadByOthers = S_IRGRP | S_IROTH;
     if ((source.st_mode & kReadByOthers) == kReadByOthers)
         return true;
-    if (owner != 0 && owner != source.st_uid)
+    if (owner != 0 && owner != reader && owner != source.st_uid)
         return false;
     const mode_t extra = group == source.st_gid ? mode & kReadByOthers & ~source.st_mode : mode & kReadByOthers;
     return extra == 0;
@@ -220,6 +221,7 @@ struct FileCopier::Impl {
     int Publish(const std::string& temp, const std::string& name, bool replace, const struct stat& source);
     int CheckReplaceable(const std::string& name, const struct stat& source, struct stat* old = nullptr);
     void KeepOwner(int fd, const std::string& name, const struct stat& old, const struct stat& source);
+    void GuardGroup(int fd, const struct stat& source);
     int ReplaceInPlace(int src, const std::string& name, const struct stat& source);
     int NarrowInPlace(int fd, const struct stat& old, const struct stat& source);
 };
@@ -355,6 +357,7 @@ int FileCopier::Impl::OpenTargetDir(const std::string& relative, const std::stri
     targetDir.fd.Reset(fd);
     targetDir.path = relative;
     targetDir.device = st.st_dev;
+    targetDir.newGroup = st.st_mode & S_ISGID ? st.st_gid : gid;
     if (!flushDirs.contains(st.st_dev))
         flushDirs[st.st_dev].Reset(fcntl(fd, F_DUPFD_CLOEXEC, 0));
     return 0;
@@ -641,12 +644,21 @@ void FileCopier::Impl::KeepOwner(int fd, const std::string& name, const struct s
 {
     if (old.st_nlink == 0 || (old.st_uid == uid && old.st_gid == gid))
         return;  // nothing replaced, or already so, as nearly always: no call
-    if (!ReadableAsBefore(old.st_uid, old.st_gid, source.st_mode & 0777, source))
+    if (!ReadableAsBefore(old.st_uid, old.st_gid, source.st_mode & 0777, source, uid))
         return;
     if (fd >= 0)
         (void)fchown(fd, old.st_uid, old.st_gid);
     else
         (void)fchownat(targetDir.fd.Get(), name.c_str(), old.st_uid, old.st_gid, AT_SYMLINK_NOFOLLOW);
+}
+
+// Gives the new file `fd`, a copy of `source` made in the current target folder, this
+// process's group when the folder hands its own group down (set-group-id) and that
+// group could read the copy but not the source. Best effort, as for a new file.
+void FileCopier::Impl::GuardGroup(int fd, const struct stat& source)
+{
+    if (targetDir.newGroup != gid && !ReadableAsBefore(uid, targetDir.newGroup, source.st_mode & 0777, source, uid))
+        (void)fchown(fd, static_cast<uid_t>(-1), gid);
 }
 
 // Replaces the existing file `name` in the current target folder, where no temporary
@@ -696,7 +708,7 @@ int FileCopier::Impl::ReplaceInPlace(int src, const std::string& name, const str
 int FileCopier::Impl::NarrowInPlace(int fd, const struct stat& old, const struct stat& source)
 {
     const auto safe = [&](mode_t bits) {
-        return !(bits & (S_ISUID | S_ISGID)) && ReadableAsBefore(old.st_uid, old.st_gid, bits & 0777, source);
+        return !(bits & (S_ISUID | S_ISGID)) && ReadableAsBefore(old.st_uid, old.st_gid, bits & 0777, source, uid);
     };
     const mode_t mode = source.st_mode & 0777;
     const mode_t was = old.st_mode & 07777;
@@ -808,6 +820,7 @@ int FileCopier::Copy(std::string_view source, std::string_view relative, bool re
     Fd dst(impl_->CreateTemporary(mode, temp));
     if (dst.Get() < 0)  // no temporary in a folder closed to the user: the file itself may still be writable
         return errno == EACCES && replace ? impl_->ReplaceInPlace(src.Get(), to.name, st) : errno;
+    impl_->GuardGroup(dst.Get(), st);  // before the data, which a named temporary shows
     int error = impl_->CopyData(src.Get(), dst.Get(), st);
     if (!error) {
         // A file system that cannot keep modes or times (FAT) must not fail the copy.

@@ -300,6 +300,31 @@ TEST(FileCopy, AReplacedFileKeepsItsOwnerOnlyWhereTheOwnerCouldReadTheSource)
     }
 }
 
+// A new file in a folder that hands its group down (set-group-id) gets that group only
+// where its members could read the source; else the process's group, so that root's
+// group-readable file does not go to a user's group.
+TEST(FileCopy, ASetGroupFolderHandsItsGroupOnlyWhereItCouldReadTheSource)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a folder of another group needs root";
+    struct Case {
+        const char* name;
+        mode_t sourceMode;
+        gid_t group;  // of the copy
+    } const cases[] = {{"group-readable", 0640, 0}, {"private", 0600, 100}, {"readable-by-all", 0644, 100}};
+    TempDir tmp;
+    test::MakeDirs(tmp / "dst/shared");
+    Own(tmp / "dst/shared", kNobody, 100);
+    test::SetMode(tmp / "dst/shared", 02775);
+    FileCopier copier(tmp / "dst");
+    for (const Case& c : cases) {
+        WriteFile(tmp / ("src/" + std::string(c.name)), "secret", c.sourceMode);
+        test::SetMode(tmp / ("src/" + std::string(c.name)), c.sourceMode);
+        ASSERT_EQ(copier.Copy(tmp / ("src/" + std::string(c.name)), "shared/" + std::string(c.name), true), 0);
+        EXPECT_EQ(Stat(tmp / ("dst/shared/" + std::string(c.name))).st_gid, c.group) << c.name;
+    }
+}
+
 // A user rewriting in place (no temporary can be made in a folder closed to them)
 // a file that another user owns and leaves open to writes: its owner, group and
 // bits stay, so the rewrite is refused when they would let anyone read what the

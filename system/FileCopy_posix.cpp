@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <linux/openat2.h>
@@ -22,6 +25,33 @@ namespace ferrix {
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 20;
+constexpr std::string_view kTempStart = ".ferrix-";
+constexpr std::string_view kTempEnd = ".tmp";
+
+// The process id in `name` when it is exactly a temporary's name as this program
+// makes it (".ferrix-PID-N.tmp", both numbers in plain decimal), else 0.
+pid_t TemporarysProcess(std::string_view name)
+{
+    if (!name.starts_with(kTempStart) || !name.ends_with(kTempEnd))
+        return 0;
+    name = name.substr(kTempStart.size(), name.size() - kTempStart.size() - kTempEnd.size());
+    const std::size_t dash = name.find('-');
+    const auto plainNumber = [](std::string_view digits) {
+        return !digits.empty() && digits.size() <= 9 && digits[0] != '0' &&
+               std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (dash == std::string_view::npos || !plainNumber(name.substr(0, dash)) || !plainNumber(name.substr(dash + 1)))
+        return 0;
+    pid_t pid = 0;
+    for (const char c : name.substr(0, dash))
+        pid = pid * 10 + (c - '0');
+    return pid;
+}
+
+bool Before(const struct timespec& a, const struct timespec& b)
+{
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
 
 struct PathParts {
     std::string dir;
@@ -109,6 +139,7 @@ struct OpenDir {
     std::string path;  // for a target folder: its path below the target root
     Fd fd;
     dev_t device = 0;
+    gid_t newGroup = 0;  // for a target folder: the group that a file made in it gets
 };
 
 // A folder the run created open to its owner, whose source folder is not.
@@ -124,6 +155,23 @@ bool RefusesNoReplace(int e) { return e == EINVAL || e == ENOSYS || e == EOPNOTS
 bool RefusesTmpfile(int e) { return e == EOPNOTSUPP || e == EISDIR || e == EINVAL || e == ENOENT; }
 // An older kernel, or a filter (a container's) that forbids the call.
 bool RefusesOpenat2(int e) { return e == ENOSYS || e == EPERM || e == E2BIG; }
+
+// Whether a file of `owner` and `group` with the permission bits `mode`, holding the
+// data of `source` (which the user `reader` has read), lets no one read it who could
+// not read `source` by its owner, group and other bits. The owner can always give
+// itself the right to read, so it must be root, the reader or the source's owner,
+// unless everyone may read the source; a group other than the source's must get no
+// read bit (nor may others get one that they lacked, as the source's group may).
+bool ReadableAsBefore(uid_t owner, gid_t group, mode_t mode, const struct stat& source, uid_t reader)
+{
+    constexpr mode_t kReadByOthers = S_IRGRP | S_IROTH;
+    if ((source.st_mode & kReadByOthers) == kReadByOthers)
+        return true;
+    if (owner != 0 && owner != reader && owner != source.st_uid)
+        return false;
+    const mode_t extra = group == source.st_gid ? mode & kReadByOthers & ~source.st_mode : mode & kReadByOthers;
+    return extra == 0;
+}
 
 }  // namespace
 
@@ -146,8 +194,11 @@ struct FileCopier::Impl {
     std::set<dev_t> noTmpfile;
     bool noEmptyPathLink = false;
     std::map<dev_t, Fd> flushDirs;
+    std::unordered_set<std::string> swept;       // target folders cleared of crashed runs' temporaries
+    struct timespec started{};                   // when the copier was made
     std::vector<char> buffer;
-    const std::string tempPrefix = ".ferrix-" + std::to_string(getpid()) + "-";  // asked once: getpid is a system call
+    const pid_t self = getpid();  // asked once: getpid is a system call
+    const std::string tempPrefix = std::string(kTempStart) + std::to_string(self) + "-";
     unsigned long tempCounter = 0;
 
     int OpenSourceDir(const std::string& dir);
@@ -157,6 +208,8 @@ struct FileCopier::Impl {
     int MakeFolder(int parent, const std::string& name, const std::string& sourceDir, std::optional<mode_t>& finalMode);
     int OpenTargetDir(const std::string& relative, const std::string* sourceDir);
     void FinishFolders();
+    void SweepTemporaries();
+    bool Abandoned(const std::string& name, pid_t pid);
     int CreateTemporary(mode_t mode, std::string& name);
     int LinkDescriptor(int fd, const std::string& name);
     int NameTemporary(int fd, std::string& name);
@@ -167,8 +220,10 @@ struct FileCopier::Impl {
     int ReadWrite(int src, int dst);
     int Publish(const std::string& temp, const std::string& name, bool replace, const struct stat& source);
     int CheckReplaceable(const std::string& name, const struct stat& source, struct stat* old = nullptr);
-    void KeepOwner(int fd, const std::string& name, const struct stat& old);
+    void KeepOwner(int fd, const std::string& name, const struct stat& old, const struct stat& source);
+    void GuardGroup(int fd, const struct stat& source);
     int ReplaceInPlace(int src, const std::string& name, const struct stat& source);
+    int NarrowInPlace(int fd, const struct stat& old, const struct stat& source);
 };
 
 // Makes `dir` the current source directory. Returns 0 or errno; the old one stays on failure.
@@ -253,16 +308,19 @@ int FileCopier::Impl::Walk(const std::string& relative, const std::string* sourc
     return dir.Release();
 }
 
-// Creates the folder `name` in `parent` with the permission bits of `sourceDir`,
-// under the umask, open to its owner until the run ends; `finalMode` receives the
-// bits to give it then, when they differ. Returns 0 or errno (0 also when a folder
-// of that name appeared meanwhile: it is left as it is).
+// Creates the folder `name` in `parent`, to have the permission bits of `sourceDir`
+// with its sticky bit (as a file keeps its bits, whatever the umask), or a new
+// folder's bits when that cannot be read. Until the run ends it is open to its
+// owner (the run must be able to fill it) and closed to others' writes (nobody
+// plants names in it meanwhile); `finalMode` receives the bits to give it then, when
+// they differ. Returns 0 or errno (0 also when a folder of that name appeared
+// meanwhile: it is left as it is).
 int FileCopier::Impl::MakeFolder(int parent, const std::string& name, const std::string& sourceDir,
                                  std::optional<mode_t>& finalMode)
 {
     struct stat st;
-    const mode_t wanted = (stat(sourceDir.c_str(), &st) == 0 ? st.st_mode & 0777 : 0777) & ~umask;
-    const mode_t made = (wanted | S_IRWXU) & ~umask;  // the run must be able to fill it
+    const mode_t wanted = stat(sourceDir.c_str(), &st) == 0 ? st.st_mode & (S_ISVTX | 0777) : 0777 & ~umask;
+    const mode_t made = (wanted | S_IRWXU) & ~(S_IWGRP | S_IWOTH) & ~umask;
     if (mkdirat(parent, name.c_str(), made) != 0)
         return errno == EEXIST ? 0 : errno;
     if (made != wanted)
@@ -299,6 +357,7 @@ int FileCopier::Impl::OpenTargetDir(const std::string& relative, const std::stri
     targetDir.fd.Reset(fd);
     targetDir.path = relative;
     targetDir.device = st.st_dev;
+    targetDir.newGroup = st.st_mode & S_ISGID ? st.st_gid : gid;
     if (!flushDirs.contains(st.st_dev))
         flushDirs[st.st_dev].Reset(fcntl(fd, F_DUPFD_CLOEXEC, 0));
     return 0;
@@ -319,6 +378,49 @@ void FileCopier::Impl::FinishFolders()
     madeFolders.clear();
 }
 
+// Removes from the current target folder, once in the run, the temporaries that a
+// copy killed before it could rename or remove them left behind (see Abandoned).
+// Called only where this run itself names temporaries (a replace, or a file system
+// without unnamed files): where an earlier run, doing the same, may have crashed.
+// Best effort: what cannot be read or removed stays, and the copy goes on.
+void FileCopier::Impl::SweepTemporaries()
+{
+    if (!swept.insert(targetDir.path).second)
+        return;
+    const int fd = openat(targetDir.fd.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* const dir = fd < 0 ? nullptr : fdopendir(fd);
+    if (!dir) {
+        if (fd >= 0)
+            close(fd);
+        return;
+    }
+    std::vector<std::string> abandoned;
+    while (const dirent* entry = readdir(dir)) {
+        const pid_t pid = TemporarysProcess(entry->d_name);
+        if (pid != 0 && pid != self && Abandoned(entry->d_name, pid))
+            abandoned.push_back(entry->d_name);
+    }
+    closedir(dir);
+    for (const std::string& name : abandoned)
+        (void)unlinkat(targetDir.fd.Get(), name.c_str(), 0);  // removes a name only: never opened
+}
+
+// Whether the entry `name` of the current target folder, named as a temporary of
+// process `pid`, is one that process left for good: a plain file with no other
+// link (not a link, nor a name planted for someone else's file), this process's own
+// (or any, for root), last changed before this run began (a copy still writing,
+// from another machine or container, changes it all the time), and `pid` is no
+// process here. Never follows a link.
+bool FileCopier::Impl::Abandoned(const std::string& name, pid_t pid)
+{
+    struct stat st;
+    if (fstatat(targetDir.fd.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || (uid != 0 && st.st_uid != uid) || !Before(st.st_ctim, started))
+        return false;
+    return kill(pid, 0) != 0 && errno == ESRCH;  // EPERM: it runs, as another user
+}
+
 // Creates a new temporary file in the target directory. Where the file system
 // allows, the file has no name until NameTemporary gives it one, so that a crash
 // leaves nothing behind; elsewhere it is created under a hidden name. Returns its
@@ -332,8 +434,9 @@ int FileCopier::Impl::CreateTemporary(mode_t mode, std::string& name)
             return fd;
         noTmpfile.insert(targetDir.device);
     }
+    SweepTemporaries();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = tempPrefix + std::to_string(++tempCounter) + ".tmp";
+        name = tempPrefix + std::to_string(++tempCounter) + std::string(kTempEnd);
         const int fd = openat(targetDir.fd.Get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -362,8 +465,9 @@ int FileCopier::Impl::LinkDescriptor(int fd, const std::string& name)
 // unnamed and vanishes with its descriptor.
 int FileCopier::Impl::NameTemporary(int fd, std::string& name)
 {
+    SweepTemporaries();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = tempPrefix + std::to_string(++tempCounter) + ".tmp";
+        name = tempPrefix + std::to_string(++tempCounter) + std::string(kTempEnd);
         const int e = LinkDescriptor(fd, name);
         if (e != EEXIST) {
             if (e)
@@ -398,7 +502,7 @@ int FileCopier::Impl::PublishUnnamed(Fd& dst, const std::string& name, bool repl
     struct stat old{};
     if (const int e = CheckReplaceable(name, source, &old))
         return e;
-    KeepOwner(dst.Get(), name, old);
+    KeepOwner(dst.Get(), name, old, source);
     if (const int e = NameTemporary(dst.Get(), temp))
         return e;
     if (close(dst.Release()) != 0)
@@ -531,26 +635,40 @@ int FileCopier::Impl::CheckReplaceable(const std::string& name, const struct sta
     return 0;
 }
 
-// Gives the new file (`fd`, or when -1 the temporary `name`) the owner and group of
-// the file `old` it replaces (none when its link count is 0), so that a replace (by
-// root, say) keeps what the file was to others. Best effort: where the system
-// refuses, the copy stays the caller's.
-void FileCopier::Impl::KeepOwner(int fd, const std::string& name, const struct stat& old)
+// Gives the new file (`fd`, or when -1 the temporary `name`), a copy of `source`, the
+// owner and group of the file `old` it replaces (none when its link count is 0), so
+// that a replace (by root, say) keeps what the file was to others; but only where
+// they could read `source` as well: otherwise the copy stays the caller's, as a new
+// file does. Best effort: where the system refuses, the copy stays the caller's.
+void FileCopier::Impl::KeepOwner(int fd, const std::string& name, const struct stat& old, const struct stat& source)
 {
     if (old.st_nlink == 0 || (old.st_uid == uid && old.st_gid == gid))
         return;  // nothing replaced, or already so, as nearly always: no call
+    if (!ReadableAsBefore(old.st_uid, old.st_gid, source.st_mode & 0777, source, uid))
+        return;
     if (fd >= 0)
         (void)fchown(fd, old.st_uid, old.st_gid);
     else
         (void)fchownat(targetDir.fd.Get(), name.c_str(), old.st_uid, old.st_gid, AT_SYMLINK_NOFOLLOW);
 }
 
+// Gives the new file `fd`, a copy of `source` made in the current target folder, this
+// process's group when the folder hands its own group down (set-group-id) and that
+// group could read the copy but not the source. Best effort, as for a new file.
+void FileCopier::Impl::GuardGroup(int fd, const struct stat& source)
+{
+    if (targetDir.newGroup != gid && !ReadableAsBefore(uid, targetDir.newGroup, source.st_mode & 0777, source, uid))
+        (void)fchown(fd, static_cast<uid_t>(-1), gid);
+}
+
 // Replaces the existing file `name` in the current target folder, where no temporary
 // can be made beside it, by rewriting it: opened without creating it or following a
-// link, overwritten with `src`, cut to the copy's length, given the source's
-// permission bits and times; its owner stays. Not atomic: a failure half-way leaves
-// it part old, part new. A file with other links is refused, since they would change
-// too. Returns 0 or errno (EACCES when there is no file to rewrite).
+// link, given the source's permission bits, overwritten with `src`, cut to the copy's
+// length and given the source's times; its owner and group stay. Not atomic: a
+// failure half-way leaves it part old, part new. Refused: a file with other links,
+// since they would change too; a file whose owner or group could then read what the
+// source kept from them, or whose set-id bits this process cannot clear. Returns 0 or
+// errno (EACCES when there is no file to rewrite, or it is refused so).
 int FileCopier::Impl::ReplaceInPlace(int src, const std::string& name, const struct stat& source)
 {
     struct stat st{};
@@ -565,6 +683,8 @@ int FileCopier::Impl::ReplaceInPlace(int src, const std::string& name, const str
         return EINVAL;
     if (st.st_nlink != 1)
         return EMLINK;
+    if (const int e = NarrowInPlace(dst.Get(), st, source))
+        return e;
     off_t end = 0;
     int error = CopyRange(src, dst.Get(), 0, source.st_size, source, end);
     if (!error && source.st_size == 0 && (error = ReadWrite(src, dst.Get())) == 0)
@@ -572,14 +692,33 @@ int FileCopier::Impl::ReplaceInPlace(int src, const std::string& name, const str
     if (!error && ftruncate(dst.Get(), end) != 0)
         error = errno;
     if (!error) {
-        if ((st.st_mode & 07777) != (source.st_mode & 0777))
-            (void)fchmod(dst.Get(), source.st_mode & 0777);  // best effort: the file may be another's
         const struct timespec times[2] = {source.st_atim, source.st_mtim};
         (void)futimens(dst.Get(), times);
     }
     if (close(dst.Release()) != 0 && !error)
         error = errno;
     return error;
+}
+
+// Before the file `fd` (`old` as it is) is rewritten with the data of `source`: gives
+// it the source's permission bits where this process may (owner or root), so that
+// its group and others never see the new data under the old bits. Returns 0, or
+// EACCES when its owner, group or bits would let anyone read what `source` kept from
+// them, or a set-id bit would stay on the rewritten file.
+int FileCopier::Impl::NarrowInPlace(int fd, const struct stat& old, const struct stat& source)
+{
+    const auto safe = [&](mode_t bits) {
+        return !(bits & (S_ISUID | S_ISGID)) && ReadableAsBefore(old.st_uid, old.st_gid, bits & 0777, source, uid);
+    };
+    const mode_t mode = source.st_mode & 0777;
+    const mode_t was = old.st_mode & 07777;
+    const bool mayChmod = uid == 0 || old.st_uid == uid;
+    if (!safe(mayChmod ? mode : was))
+        return EACCES;
+    // A file system that cannot keep modes (FAT) may refuse: the old bits then stay.
+    if (was != mode && mayChmod && fchmod(fd, mode) != 0 && !safe(was))
+        return EACCES;
+    return 0;
 }
 
 // Gives the complete temporary its final name. Returns 0 or errno; the temporary
@@ -612,7 +751,7 @@ int FileCopier::Impl::Publish(const std::string& temp, const std::string& name, 
     } else {
         if (const int e = CheckReplaceable(name, source, &old))
             return e;
-        KeepOwner(-1, temp, old);
+        KeepOwner(-1, temp, old, source);
     }
     return renameat(dir, temp.c_str(), dir, name.c_str()) == 0 ? 0 : errno;
 }
@@ -623,6 +762,7 @@ FileCopier::FileCopier(const std::string& targetRoot) : impl_(std::make_unique<I
     ::umask(impl_->umask);
     impl_->uid = geteuid();
     impl_->gid = getegid();
+    clock_gettime(CLOCK_REALTIME, &impl_->started);
     impl_->root.Reset(open(targetRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat st;
     if (impl_->root.Get() < 0 || fstat(impl_->root.Get(), &st) != 0) {
@@ -680,6 +820,7 @@ int FileCopier::Copy(std::string_view source, std::string_view relative, bool re
     Fd dst(impl_->CreateTemporary(mode, temp));
     if (dst.Get() < 0)  // no temporary in a folder closed to the user: the file itself may still be writable
         return errno == EACCES && replace ? impl_->ReplaceInPlace(src.Get(), to.name, st) : errno;
+    impl_->GuardGroup(dst.Get(), st);  // before the data, which a named temporary shows
     int error = impl_->CopyData(src.Get(), dst.Get(), st);
     if (!error) {
         // A file system that cannot keep modes or times (FAT) must not fail the copy.

@@ -1,6 +1,7 @@
 #include "system/LogLocation.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -46,6 +47,43 @@ bool MakePrivateDirs(const std::string& dir)
     if (slash != std::string::npos && slash > 0 && !MakePrivateDirs(dir.substr(0, slash)))
         return false;
     return mkdir(dir.c_str(), 0700) == 0 || (errno == EEXIST && stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+}
+
+// Whether the level `st` of a path is one that no other user can change: owned by
+// root or by this process's user, and writable by no one else, unless it is sticky
+// (then another user can rename or remove only entries of their own, and the next
+// level is checked in turn).
+bool NoOtherUserCanChange(const struct stat& st)
+{
+    if (st.st_uid != 0 && st.st_uid != geteuid())
+        return false;
+    return S_ISLNK(st.st_mode) || !(st.st_mode & (S_IWGRP | S_IWOTH)) || (st.st_mode & S_ISVTX);
+}
+
+// Whether every level of the absolute path `path` that exists, from the root down,
+// is a directory, or a link to one, that no other user can change (a link's own
+// target path checked the same way), so that no other user can lead a file written
+// below it elsewhere, now or later: nor by a link planted on the way, nor by a level
+// renamed and replaced. Levels that do not exist yet end the check: they are made
+// by this process.
+bool OnlyOwnLevels(const std::string& path)
+{
+    std::size_t end = 0;
+    do {
+        end = path.find('/', end + 1);
+        const std::string level = path.substr(0, end);
+        if (level.back() == '/')
+            continue;  // an empty level ("//"): its folder was checked already
+        struct stat st;
+        if (lstat(level.c_str(), &st) != 0)
+            return errno == ENOENT;
+        if (!NoOtherUserCanChange(st) || !(S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode)))
+            return false;
+        char target[PATH_MAX];
+        if (S_ISLNK(st.st_mode) && (!realpath(level.c_str(), target) || !OnlyOwnLevels(target)))
+            return false;
+    } while (end != std::string::npos);
+    return true;
 }
 
 }  // namespace
@@ -96,9 +134,12 @@ bool MakeUserStateDir(const std::string& dir)
     const std::string home = HomeDir();
     if (!home.empty() && home != "/" && dir.rfind(home + "/", 0) == 0 && !IsDirectory(home))
         return false;
-    if (!MakePrivateDirs(dir))
-        return false;
+    // Checked before anything is made in another user's folder, and again once all is
+    // there, since a missing level may have been made by another user meanwhile.
     struct stat st;
+    const bool existed = lstat(dir.c_str(), &st) == 0;
+    if (!OnlyOwnLevels(dir) || !MakePrivateDirs(dir) || (!existed && !OnlyOwnLevels(dir)))
+        return false;
     return lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid();
 }
 

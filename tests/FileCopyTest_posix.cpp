@@ -1,9 +1,11 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "TempTree.h"
@@ -24,6 +26,40 @@ struct stat Stat(const std::string& path)
     if (stat(path.c_str(), &st) != 0)
         throw std::runtime_error("cannot stat " + path);
     return st;
+}
+
+constexpr uid_t kNobody = 65534;
+
+void Own(const std::string& path, uid_t owner, gid_t group)
+{
+    if (lchown(path.c_str(), owner, group) != 0)
+        throw std::runtime_error("cannot chown " + path);
+}
+
+// A process id that no process has now: a child's that has ended.
+pid_t EndedProcess()
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+// Copies `source` to `relative` below `target` (replacing) in a child process that
+// runs as the user and group `who`. Returns the copy's errno value.
+int CopyAs(uid_t who, const std::string& source, const std::string& target, const std::string& relative)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setresgid(who, who, who) != 0 || setresuid(who, who, who) != 0)
+            _exit(255);
+        FileCopier copier(target);
+        _exit(copier.Copy(source, relative, true));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Names a POSIX file system allows and Windows does not: control characters.
@@ -125,10 +161,11 @@ TEST(FileCopy, FoldersBelowTheTargetAreNeverReachedThroughLinks)
 }
 
 // A folder that the copy makes has the permission bits of the source folder it
-// stands for, under the umask and without set-id bits, once the run ends: a copy
-// of a private folder is not readable by others. While the run fills a folder, it
-// is open to its owner, so that even a read-only folder's files arrive. A folder
-// that was there is left as it is.
+// stands for, sticky bit included, whatever the umask (as a file does), and no
+// set-id bits, once the run ends: a copy of a private folder is not readable by
+// others, a shared one stays shared. While the run fills a folder, it is open to
+// its owner, so that even a read-only folder's files arrive, and closed to others'
+// writes. A folder that was there is left as it is.
 TEST(FileCopy, NewFoldersTakeTheirSourceFoldersPermissionBits)
 {
     struct Case {
@@ -136,15 +173,15 @@ TEST(FileCopy, NewFoldersTakeTheirSourceFoldersPermissionBits)
         mode_t mode;
         mode_t expected;
     } const cases[] = {
-        {"private", 0700, 0700}, {"group", 0750, 0750}, {"open", 0777, 0755},
-        {"readonly", 0555, 0555}, {"setgid", 02750, 0750},
+        {"private", 0700, 0700}, {"group", 0750, 0750},   {"open", 0777, 0777},
+        {"readonly", 0555, 0555}, {"setgid", 02750, 0750}, {"sticky", 01777, 01777},
     };
     TempDir tmp;
     test::MakeDirs(tmp / "dst/existing");
     test::SetMode(tmp / "dst/existing", 0777);
     WriteFile(tmp / "src/existing/f", "f");
     test::SetMode(tmp / "src/existing", 0700);
-    const mode_t saved = umask(022);
+    const mode_t saved = umask(077);
     FileCopier copier(tmp / "dst");
     EXPECT_EQ(copier.Copy(tmp / "src/existing/f", "existing/f", true), 0);
     for (const Case& c : cases) {
@@ -153,6 +190,7 @@ TEST(FileCopy, NewFoldersTakeTheirSourceFoldersPermissionBits)
         test::SetMode(tmp / ("src/" + dir + "/inner"), c.mode);
         test::SetMode(tmp / ("src/" + dir), c.mode);
         EXPECT_EQ(copier.Copy(tmp / ("src/" + dir + "/inner/f"), dir + "/inner/f", true), 0) << dir;
+        EXPECT_EQ(Stat(tmp / ("dst/" + dir)).st_mode & 022, 0u) << dir << " while the run fills it";
     }
     EXPECT_EQ(copier.Flush(), 0);
     umask(saved);
@@ -215,6 +253,145 @@ TEST(FileCopy, FailureHalfWayKeepsTheOldTarget)
     EXPECT_EQ(errorNew, EFBIG);
     EXPECT_EQ(ReadFile(tmp / "dst/big"), "old");
     EXPECT_EQ(TreeListing(tmp / "dst"), std::vector<std::string>{"big"});
+}
+
+// Root replacing a file that another user owns (or planted: `touch id_key` in a
+// folder of theirs) gives the copy that file's owner and group only where they
+// could read the source by its bits; otherwise the copy is root's, as a new file
+// is. Set-id bits are never carried.
+TEST(FileCopy, AReplacedFileKeepsItsOwnerOnlyWhereTheOwnerCouldReadTheSource)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving files to other users needs root";
+    struct Case {
+        const char* name;
+        uid_t sourceOwner;
+        gid_t sourceGroup;
+        mode_t sourceMode;
+        uid_t oldOwner;
+        gid_t oldGroup;
+        uid_t owner;  // of the copy
+        gid_t group;
+    } const cases[] = {
+        {"root-private-into-users", 0, 0, 0600, kNobody, kNobody, 0, 0},
+        {"root-group-readable-into-users", 0, 0, 0640, kNobody, kNobody, 0, 0},
+        {"users-own", kNobody, kNobody, 0600, kNobody, kNobody, kNobody, kNobody},
+        {"users-own-into-another-group", kNobody, kNobody, 0640, kNobody, 100, 0, 0},
+        {"users-own-private-into-another-group", kNobody, kNobody, 0600, kNobody, 100, kNobody, 100},
+        {"readable-by-all", 0, 0, 0644, kNobody, 100, kNobody, 100},
+        {"set-uid-readable-by-all", 0, 0, 04755, kNobody, kNobody, kNobody, kNobody},
+    };
+    TempDir tmp;
+    test::MakeDirs(tmp / "dst");
+    FileCopier copier(tmp / "dst");
+    for (const Case& c : cases) {
+        const std::string source = tmp / ("src/" + std::string(c.name)), target = tmp / ("dst/" + std::string(c.name));
+        WriteFile(source, "secret");
+        Own(source, c.sourceOwner, c.sourceGroup);
+        test::SetMode(source, c.sourceMode);
+        WriteFile(target, "");
+        Own(target, c.oldOwner, c.oldGroup);
+        ASSERT_EQ(copier.Copy(source, c.name, true), 0) << c.name;
+        const struct stat st = Stat(target);
+        EXPECT_EQ(st.st_uid, c.owner) << c.name;
+        EXPECT_EQ(st.st_gid, c.group) << c.name;
+        EXPECT_EQ(st.st_mode & 07777, c.sourceMode & 0777) << c.name;
+        EXPECT_EQ(ReadFile(target), "secret") << c.name;
+    }
+}
+
+// A new file in a folder that hands its group down (set-group-id) gets that group only
+// where its members could read the source; else the process's group, so that root's
+// group-readable file does not go to a user's group.
+TEST(FileCopy, ASetGroupFolderHandsItsGroupOnlyWhereItCouldReadTheSource)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a folder of another group needs root";
+    struct Case {
+        const char* name;
+        mode_t sourceMode;
+        gid_t group;  // of the copy
+    } const cases[] = {{"group-readable", 0640, 0}, {"private", 0600, 100}, {"readable-by-all", 0644, 100}};
+    TempDir tmp;
+    test::MakeDirs(tmp / "dst/shared");
+    Own(tmp / "dst/shared", kNobody, 100);
+    test::SetMode(tmp / "dst/shared", 02775);
+    FileCopier copier(tmp / "dst");
+    for (const Case& c : cases) {
+        WriteFile(tmp / ("src/" + std::string(c.name)), "secret", c.sourceMode);
+        test::SetMode(tmp / ("src/" + std::string(c.name)), c.sourceMode);
+        ASSERT_EQ(copier.Copy(tmp / ("src/" + std::string(c.name)), "shared/" + std::string(c.name), true), 0);
+        EXPECT_EQ(Stat(tmp / ("dst/shared/" + std::string(c.name))).st_gid, c.group) << c.name;
+    }
+}
+
+// A user rewriting in place (no temporary can be made in a folder closed to them)
+// a file that another user owns and leaves open to writes: its owner, group and
+// bits stay, so the rewrite is refused when they would let anyone read what the
+// source kept from them.
+TEST(FileCopy, InPlaceRewriteNeverHandsTheDataToTheFilesOwner)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a second user needs root";
+    TempDir tmp;
+    test::SetMode(tmp.Path(), 0755);
+    WriteFile(tmp / "src/private", "secret", 0600);
+    WriteFile(tmp / "src/public", "public", 0644);
+    Own(tmp / "src", kNobody, kNobody);
+    Own(tmp / "src/private", kNobody, kNobody);
+    Own(tmp / "src/public", kNobody, kNobody);
+    WriteFile(tmp / "dst/closed/private", "old", 0666);
+    WriteFile(tmp / "dst/closed/public", "old", 0666);
+    test::SetMode(tmp / "dst/closed/private", 0666);  // whatever the umask
+    test::SetMode(tmp / "dst/closed/public", 0666);
+
+    EXPECT_EQ(CopyAs(kNobody, tmp / "src/private", tmp / "dst", "closed/private"), EACCES);
+    EXPECT_EQ(ReadFile(tmp / "dst/closed/private"), "old");
+    EXPECT_EQ(CopyAs(kNobody, tmp / "src/public", tmp / "dst", "closed/public"), 0);
+    EXPECT_EQ(ReadFile(tmp / "dst/closed/public"), "public");
+}
+
+// A copy killed between naming its temporary and renaming it leaves the temporary;
+// the next run that names temporaries in that folder removes it, and only what is
+// certainly such a leftover: a plain file of its own, named exactly so, of a process
+// that has ended, last changed before the run began. Links (hard or symbolic),
+// folders, other names, a live process's file, one changed during the run and other
+// folders stay.
+TEST(FileCopy, TemporariesThatACrashLeftAreRemovedByTheNextReplace)
+{
+    TempDir tmp;
+    const std::string ended = std::to_string(EndedProcess());
+    const std::string alive = std::to_string(getppid());
+    WriteFile(tmp / "src/a", "new");
+    WriteFile(tmp / "precious", "precious");
+    WriteFile(tmp / "dst/a", "old");
+    const std::vector<std::string> kept = {
+        ".ferrix-" + ended + "-2.tmp",  // a hard link to another file
+        ".ferrix-" + ended + "-3.tmp",  // a symbolic link
+        ".ferrix-" + ended + "-4.tmp",  // a folder
+        ".ferrix-" + alive + "-1.tmp",
+        ".ferrix-" + ended + "-1.tmp.old",
+        ".ferrix-0" + ended + "-1.tmp",
+        ".ferrix-" + ended + "-x.tmp",
+        "sub/.ferrix-" + ended + "-1.tmp",
+    };
+    WriteFile(tmp / ("dst/.ferrix-" + ended + "-1.tmp"), "left by a crash");
+    ASSERT_EQ(link((tmp / "precious").c_str(), (tmp / ("dst/" + kept[0])).c_str()), 0);
+    ASSERT_EQ(symlink((tmp / "precious").c_str(), (tmp / ("dst/" + kept[1])).c_str()), 0);
+    test::MakeDirs(tmp / ("dst/" + kept[2]));
+    for (std::size_t i = 3; i < kept.size(); ++i)
+        WriteFile(tmp / ("dst/" + kept[i]), "not a leftover");
+    FileCopier copier(tmp / "dst");
+    WriteFile(tmp / ("dst/.ferrix-" + ended + "-5.tmp"), "changed during the run");
+
+    ASSERT_EQ(copier.Copy(tmp / "src/a", "a", true), 0);
+    EXPECT_EQ(ReadFile(tmp / "dst/a"), "new");
+    EXPECT_FALSE(Exists(tmp / ("dst/.ferrix-" + ended + "-1.tmp")));
+    struct stat st;
+    for (const std::string& name : kept)
+        EXPECT_EQ(lstat((tmp / ("dst/" + name)).c_str(), &st), 0) << name;
+    EXPECT_TRUE(Exists(tmp / ("dst/.ferrix-" + ended + "-5.tmp")));
+    EXPECT_EQ(ReadFile(tmp / "precious"), "precious");
 }
 
 }  // namespace

@@ -106,5 +106,70 @@ TEST(LogLocationPosix, AStateDirectoryThatIsALinkOrNotOwnGetsNoRecord)
     EXPECT_FALSE(test::Exists(tmp / "state/ferrix/Ferrix-log.txt"));
 }
 
+// A state directory whose way passes a level that another user could change (own it,
+// or write to it without a sticky bit) gets no record: root running with a user's
+// HOME must not write where a link the user planted leads, nor into a folder the
+// user can rename and replace. Levels of root's or one's own, links among them and
+// a sticky shared folder are fine.
+TEST(LogLocationPosix, NoRecordGoesThroughALevelAnotherUserCouldChange)
+{
+    const bool root = geteuid() == 0;
+    constexpr uid_t kNobody = 65534;
+    struct Case {
+        const char* name;
+        bool needsRoot;
+        bool written;
+        // Builds the tree below `tmp` and returns the state home; plants leads to "elsewhere".
+        std::string (*plant)(const std::string& tmp);
+    } const cases[] = {
+        {"home-open-to-all", false, false,
+         [](const std::string& tmp) {
+             test::MakeDirs(tmp + "/home/.local");
+             test::SetMode(tmp + "/home", 0777);
+             EXPECT_EQ(symlink((tmp + "/elsewhere").c_str(), (tmp + "/home/.local/state").c_str()), 0);
+             return tmp + "/home/.local/state";
+         }},
+        {"users-home-with-a-planted-link", true, false,
+         [](const std::string& tmp) {
+             test::MakeDirs(tmp + "/home/.local");
+             EXPECT_EQ(symlink((tmp + "/elsewhere").c_str(), (tmp + "/home/.local/state").c_str()), 0);
+             for (const char* level : {"/home", "/home/.local", "/home/.local/state", "/elsewhere"})
+                 EXPECT_EQ(lchown((tmp + level).c_str(), kNobody, kNobody), 0) << level;
+             return tmp + "/home/.local/state";
+         }},
+        {"users-folder-on-the-way", true, false,
+         [](const std::string& tmp) {
+             test::MakeDirs(tmp + "/home/.local");
+             EXPECT_EQ(chown((tmp + "/home/.local").c_str(), kNobody, kNobody), 0);
+             return tmp + "/home/.local/state";
+         }},
+        {"own-link-to-own-folder", false, true,
+         [](const std::string& tmp) {
+             EXPECT_EQ(symlink((tmp + "/elsewhere").c_str(), (tmp + "/state").c_str()), 0);
+             return tmp + "/state";
+         }},
+        {"own-folder-in-a-sticky-shared-one", false, true,
+         [](const std::string& tmp) {
+             test::MakeDirs(tmp + "/shared/mine");
+             test::SetMode(tmp + "/shared", 01777);
+             return tmp + "/shared/mine";
+         }},
+    };
+    for (const Case& c : cases) {
+        if (c.needsRoot && !root)
+            continue;
+        TempDir tmp;
+        test::MakeDirs(tmp / "elsewhere");
+        const std::string stateHome = c.plant(tmp.Path());
+        ScopedEnv state("XDG_STATE_HOME", stateHome.c_str());
+        AppendLogRecord(LogFilePath(UserStateDir()), "root's record");
+        const bool written = test::Exists(stateHome + "/ferrix/Ferrix-log.txt");
+        EXPECT_EQ(written, c.written) << c.name;
+        if (!c.written) {
+            EXPECT_FALSE(test::Exists(tmp / "elsewhere/ferrix")) << c.name;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ferrix

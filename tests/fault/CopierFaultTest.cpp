@@ -113,6 +113,24 @@ TEST_P(ChildCopyFault, FinalNameHoldsTheOldFileOrNothing)
 INSTANTIATE_TEST_SUITE_P(Faults, ChildCopyFault, testing::ValuesIn(kChildFaults),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A replace killed after its temporary got its hidden name and before the rename
+// (the one step where a crash can leave anything): the old file stands beside the
+// complete temporary, and the next run into that folder removes the temporary.
+TEST(CopierFault, KilledBeforeTheRenameLeavesATemporaryTheNextRunRemoves)
+{
+    TempDir tmp;
+    const std::string from = tmp / "src/data", to = tmp / "dst/data";
+    WriteFile(from, "new");
+    WriteFile(to, "old target");
+    EXPECT_EQ(ChildCopy(from, to, "rename-kill:.ferrix-").signal, SIGKILL);
+    EXPECT_EQ(ReadFile(to), "old target");
+    EXPECT_EQ(Temporaries(tmp / "dst").size(), 1u);
+
+    EXPECT_EQ(ChildCopy(from, to).output, "copy=0 flush=0\n");
+    EXPECT_EQ(ReadFile(to), "new");
+    EXPECT_EQ(Temporaries(tmp / "dst"), std::vector<std::string>{});
+}
+
 // A flush that fails is reported; the copy itself stands.
 TEST(CopierFault, FlushReportsEio)
 {

@@ -8,6 +8,8 @@
 //   close-eio  closing such a file reports EIO (the descriptor is closed all the same)
 //   syncfs-eio syncfs, fsync and fdatasync report EIO (PATH-PART is ignored)
 //   no-openat2 the system call openat2 is missing (ENOSYS), as on kernels before 5.6
+//   rename-kill the process is killed (SIGKILL) when it renames a file whose name holds
+//              PATH-PART
 // Every call whose file is not chosen goes to the system unchanged.
 #include <algorithm>
 #include <cerrno>
@@ -138,6 +140,14 @@ long syscall(long number, ...) noexcept
         arg = va_arg(list, long);
     va_end(list);
     return real(number, args[0], args[1], args[2], args[3], args[4], args[5]);
+}
+
+int renameat(int fromDir, const char* from, int toDir, const char* to)
+{
+    static const auto real = Next<int (*)(int, const char*, int, const char*)>("renameat");
+    if (Chosen().kind == "rename-kill" && std::strstr(from, Chosen().pathPart.c_str()))
+        kill(getpid(), SIGKILL);
+    return real(fromDir, from, toDir, to);
 }
 
 int close(int fd)

@@ -125,8 +125,10 @@ TEST_P(RefusingTargetRun, RefusedFilesAreLoggedAndTheRestArrives)
 INSTANTIATE_TEST_SUITE_P(Faults, RefusingTargetRun, testing::ValuesIn(kRefusingTargets),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Root replacing another user's file: the new file keeps the old one's owner and
-// group, so that it stays the user's; a new file is root's as before.
+// Root replacing another user's file with one that everyone may read: the new file
+// keeps the old one's owner and group, so that it stays the user's; a new file is
+// root's as before. (Where the old owner could not read the source, see FileCopy's
+// tests: the copy is root's.)
 TEST_F(FaultRun, ReplacingKeepsTheOldFilesOwnerAndGroup)
 {
     if (geteuid() != 0)

@@ -32,7 +32,7 @@ std::string Pattern(std::size_t size)
 ChildResult ChildCopyBelow(const std::string& from, const std::string& root, const std::string& relative,
                            const std::string& fault = {}, long fileSizeLimit = 0)
 {
-    return RunChild({FERRIX_COPY_CHILD, from, root, relative}, FaultEnvironment(fault), fileSizeLimit);
+    return RunChild({BesideThisProgram(FERRIX_COPY_CHILD), from, root, relative}, FaultEnvironment(fault), fileSizeLimit);
 }
 
 // Copies `from` to `to` in a child, `to` taken as a name in its directory.

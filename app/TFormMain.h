@@ -24,24 +24,25 @@ public:
     // The layout the window is built from.
     static const FormLayout& Design();
 
-    TStatusBar* StatusBar1;
-    TGroupBox* GroupBox1;
-    TLabel* Label1;
-    TEdit* Edit1;
-    TLabel* Label2;
-    TEdit* Edit2;
-    TSpeedButton* SpeedButton1;
-    TSpeedButton* SpeedButton2;
-    TGroupBox* GroupBox2;
-    TCheckBox* CheckBox1;
-    TButton* Button1;
-    TLabel* Label3;
-    TCheckBox* CheckBox2;
-    TCheckBox* CheckBox3;
-    TCheckBox* CheckBox4;
-    TSpeedButton* SpeedButton3;
-    TTimer* Timer1;
-    std::string ProgramDir;
+    // The controls keep the names the layout gives them; what each one is:
+    TStatusBar* StatusBar1;      // the credit line, the notice, the run's status
+    TGroupBox* GroupBox1;        // "Source and target"
+    TLabel* Label1;              // "Source directory"
+    TEdit* Edit1;                // the source directory (read-only; set by SpeedButton1)
+    TLabel* Label2;              // "Target directory"
+    TEdit* Edit2;                // the target directory (read-only; set by SpeedButton2)
+    TSpeedButton* SpeedButton1;  // "Choose" for the source
+    TSpeedButton* SpeedButton2;  // "Choose" for the target
+    TGroupBox* GroupBox2;        // "Options"
+    TCheckBox* CheckBox1;        // "Skip existing files"
+    TButton* Button1;            // "Copy source to target"
+    TLabel* Label3;              // the progress of a run
+    TCheckBox* CheckBox2;        // "Beep when ready"
+    TCheckBox* CheckBox3;        // "Include subdirectories"
+    TCheckBox* CheckBox4;        // "Log errors to file"
+    TSpeedButton* SpeedButton3;  // "&Homepage"
+    TTimer* Timer1;              // the one-shot timer that shows the notice
+    std::string ProgramDir;      // the folder of the running program file
 
     // Commands, bound to their controls.
     void Button1Click(TObject* sender);

@@ -122,8 +122,9 @@ void TFormMain::Button1Click(TObject*)
     FileList files;
     StatusBar1->SetSimpleText("Reading source files ...");
     TApplication::Instance()->ProcessMessages();
+    const bool includeSubdirectories = CheckBox3->Checked();
     std::vector<std::string> unreadable;
-    ListFiles(files, source, "*.*", CheckBox3->Checked(), &unreadable);
+    ListFiles(files, source, "*.*", includeSubdirectories, &unreadable);
     files.Compact();
     const std::size_t total = files.Count();
     std::size_t copied = 0;
@@ -137,7 +138,7 @@ void TFormMain::Button1Click(TObject*)
     }
     LogMessage(std::to_string(copied) + " of " + std::to_string(total) + " files copied.", false);
     files = FileList();
-    if (CheckBox2->Checked())
+    if (const bool beepWhenReady = CheckBox2->Checked())
         MessageBeep();
     if (FormLog->Memo1->LineCount() > 0)
         FormLog->ShowModal();

@@ -17,6 +17,10 @@ namespace {
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
+// The one rule for single bytes: these are always escaped (0x80 and up only as part
+// of a character, which the caller decides by the system's text encoding).
+constexpr bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
 void AppendHexEscape(std::string& out, unsigned char c)
 {
     out += "\\x";
@@ -35,9 +39,9 @@ void AppendCodeEscape(std::string& out, unsigned code)
         out += kHex[(code >> shift) & 0xF];
 }
 
-// Whether `text` has nothing to escape: every byte printable ASCII, or from 0x80 up
-// where the system's text is not UTF-8. Eight bytes at a time: a copy run asks it
-// for every file it logs.
+// Whether `text` has nothing to escape: no byte IsControl, and none from 0x80 up
+// where the system's text is UTF-8. Eight bytes at a time (the same rule, bit-parallel):
+// a copy run asks it for every file it logs.
 bool NothingToEscape(std::string_view text, bool utf8)
 {
     constexpr std::uint64_t kOnes = 0x0101010101010101u;
@@ -54,7 +58,7 @@ bool NothingToEscape(std::string_view text, bool utf8)
     }
     for (; at < text.size(); ++at) {
         const auto c = static_cast<unsigned char>(text[at]);
-        found |= c < 0x20 || c == 0x7F || (utf8 && c >= 0x80);
+        found |= IsControl(c) || (utf8 && c >= 0x80);
     }
     return found == 0;
 }
@@ -76,7 +80,7 @@ void AppendEscaped(std::string& out, std::string_view text)
             AppendCodeEscape(out, code);
         } else if (length > 1) {
             out.append(text.substr(0, length));
-        } else if (length == 1 && c >= 0x20 && c != 0x7F) {
+        } else if (length == 1 && !IsControl(c)) {
             out += static_cast<char>(c);
         } else if (c == '\n') {
             out += "\\n";

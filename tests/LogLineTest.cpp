@@ -2,6 +2,7 @@
 
 #include "TempTree.h"
 #include "log/LogLine.h"
+#include "system/TextEncoding.h"
 
 namespace ferrix {
 namespace {
@@ -53,6 +54,39 @@ TEST(LogLine, LineAndParagraphSeparatorsAreEscaped)
     };
     for (const Case& c : cases)
         EXPECT_EQ(EscapeControlChars(c.text), c.escaped) << c.text;
+}
+
+// The escape of one byte standing alone, written out here independently of the code.
+std::string EscapedByte(unsigned char c, bool utf8)
+{
+    constexpr char kHex[] = "0123456789ABCDEF";
+    switch (c) {
+    case '\n': return "\\n";
+    case '\r': return "\\r";
+    case '\t': return "\\t";
+    default: break;
+    }
+    if (c < 0x20 || c == 0x7F || (utf8 && c >= 0x80))  // a lone byte from 0x80 up is no UTF-8
+        return std::string("\\x") + kHex[c >> 4] + kHex[c & 0xF];
+    return std::string(1, static_cast<char>(c));
+}
+
+// Every byte value, alone and at every place of a text long enough for two words of
+// the eight-byte scan and a tail, so that the scan, its tail and the escaping agree.
+TEST(LogLine, EveryByteIsEscapedAloneAndAtEveryPlace)
+{
+    const bool utf8 = NativeTextIsUtf8();
+    constexpr std::size_t kLength = 19;
+    for (unsigned value = 0; value <= 0xFF; ++value) {
+        const auto c = static_cast<unsigned char>(value);
+        ASSERT_EQ(EscapeControlChars(std::string(1, static_cast<char>(c))), EscapedByte(c, utf8)) << value;
+        for (std::size_t at = 0; at < kLength; ++at) {
+            std::string text(kLength, 'a');
+            text[at] = static_cast<char>(c);
+            const std::string expected = std::string(at, 'a') + EscapedByte(c, utf8) + std::string(kLength - 1 - at, 'a');
+            ASSERT_EQ(EscapeControlChars(text), expected) << "byte " << value << " at " << at;
+        }
+    }
 }
 
 TEST(LogLine, RecordsAreAppendedWithCrLf)

@@ -28,22 +28,11 @@ std::string Pattern(std::size_t size)
     return data;
 }
 
-// Environment of a child copy with `fault` preloaded; the fault layer has no
-// sanitizer runtime, so a sanitized child must not insist on coming first.
-std::vector<std::string> FaultEnvironment(const std::string& fault)
-{
-    if (fault.empty())
-        return {};
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    return {"LD_PRELOAD=" FERRIX_FAULT_LAYER, "FERRIX_FAULT=" + fault,
-            std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"};
-}
-
 // Copies `from` to `relative` below `root` in a child.
 ChildResult ChildCopyBelow(const std::string& from, const std::string& root, const std::string& relative,
                            const std::string& fault = {}, long fileSizeLimit = 0)
 {
-    return RunChild({FERRIX_COPY_CHILD, from, root, relative}, FaultEnvironment(fault), fileSizeLimit);
+    return RunChild({BesideThisProgram(FERRIX_COPY_CHILD), from, root, relative}, FaultEnvironment(fault), fileSizeLimit);
 }
 
 // Copies `from` to `to` in a child, `to` taken as a name in its directory.

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/capability.h>
@@ -307,6 +308,25 @@ ChildResult RunChild(const std::vector<std::string>& argv, const std::vector<std
     ChildResult result = Wait(pid);
     result.output = std::move(output);
     return result;
+}
+
+std::string BesideThisProgram(const std::string& name)
+{
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        Fail("cannot read the test program's path", "/proc/self/exe");
+    const std::string path(self, static_cast<std::size_t>(n));
+    return path.substr(0, path.rfind('/') + 1) + name;
+}
+
+std::vector<std::string> FaultEnvironment(const std::string& fault)
+{
+    if (fault.empty())
+        return {};
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    return {"LD_PRELOAD=" + BesideThisProgram(FERRIX_FAULT_LAYER), "FERRIX_FAULT=" + fault,
+            std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"};
 }
 
 void RunCommand(std::initializer_list<std::string> argv)

@@ -81,6 +81,14 @@ struct ChildResult {
 ChildResult RunChild(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {},
                      long fileSizeLimit = 0);
 
+// The path of the file `name` in the folder of the running test program.
+std::string BesideThisProgram(const std::string& name);
+
+// The environment of a child with the fault layer loaded and `fault` chosen (none
+// for ""); the layer has no sanitizer runtime, so a sanitized child must not insist
+// on coming first.
+std::vector<std::string> FaultEnvironment(const std::string& fault);
+
 // Runs a system command that must succeed (mkfs, mount); throws otherwise.
 void RunCommand(std::initializer_list<std::string> argv);
 

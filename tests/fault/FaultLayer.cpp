@@ -10,6 +10,9 @@
 //   no-openat2 the system call openat2 is missing (ENOSYS), as on kernels before 5.6
 //   rename-kill the process is killed (SIGKILL) when it renames a file whose name holds
 //              PATH-PART
+//   read-plant the first read of such a file first creates the file OFFSET (here a
+//              path relative to the read file's folder) holding "late", as when
+//              another program creates a copy's target while the copy runs
 // Every call whose file is not chosen goes to the system unchanged.
 #include <algorithm>
 #include <cerrno>
@@ -29,6 +32,7 @@ struct Fault {
     std::string kind;
     std::string pathPart;
     off_t offset = 0;
+    std::string last;  // the third field as text
 };
 
 const Fault& Chosen()
@@ -45,8 +49,10 @@ const Fault& Chosen()
             return f;
         const std::size_t second = text.find(':', first + 1);
         f.pathPart = text.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
-        if (second != std::string::npos)
+        if (second != std::string::npos) {
             f.offset = std::strtoll(text.c_str() + second + 1, nullptr, 10);
+            f.last = text.substr(second + 1);
+        }
         return f;
     }();
     return fault;
@@ -67,10 +73,28 @@ bool Chooses(int fd, const char* kind)
     return f.kind == kind && PathOf(fd).find(f.pathPart) != std::string::npos;
 }
 
+// Creates the planted file beside `fd`'s file, once.
+void Plant(int fd)
+{
+    static bool planted = false;
+    if (planted)
+        return;
+    planted = true;
+    const std::string path = PathOf(fd);
+    const std::string plant = path.substr(0, path.rfind('/') + 1) + Chosen().last;
+    FILE* file = std::fopen(plant.c_str(), "wx");
+    if (!file || std::fputs("late", file) < 0 || std::fclose(file) != 0)
+        std::abort();  // the fault cannot be made: the test must not pass for it
+}
+
 // For a read of up to `count` bytes at `pos` of `fd`: how many bytes may be read
 // before the fault, or -1 (errno set) when the fault strikes now.
 ssize_t Allowed(int fd, off_t pos, std::size_t count)
 {
+    if (Chooses(fd, "read-plant")) {
+        Plant(fd);
+        return static_cast<ssize_t>(count);
+    }
     if (Chooses(fd, "read-shrink")) {
         const off_t limit = Chosen().offset;
         if (pos < limit)

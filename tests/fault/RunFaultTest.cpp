@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
@@ -93,12 +94,26 @@ TEST_F(FaultRun, SkipExistingNeverReplacesATargetEvenOneThatAppearsLate)
     EXPECT_EQ(ReadFile(target + "/a"), "old a");
     EXPECT_EQ(ReadFile(target + "/n/x"), "x");
 
-    // A target that appears between the test for it and the copy: the copy
-    // publishes without replacing.
-    WriteFile(target + "/late", "late");
-    FileCopier copier(target);
-    EXPECT_EQ(copier.Copy(source + "/a", "late", /*replace=*/false), EEXIST);
-    EXPECT_EQ(ReadFile(target + "/late"), "late");
+}
+
+// A target that appears between the run's test for it and the copy (the fault layer
+// creates it when the copy first reads its source) is skipped as existing, not
+// replaced and not reported as a failure. The run goes on in a child that has the
+// layer loaded: this test runs itself again there.
+TEST_F(FaultRun, SkipExistingSkipsATargetThatAppearsDuringItsCopy)
+{
+    if (!std::getenv("FERRIX_FAULT")) {
+        const testing::TestInfo* self = testing::UnitTest::GetInstance()->current_test_info();
+        const std::string filter = std::string("--gtest_filter=") + self->test_suite_name() + "." + self->name();
+        const ChildResult child = RunChild({"/proc/self/exe", filter}, FaultEnvironment("read-plant:/source/a:../target/a"));
+        EXPECT_EQ(child.exitCode, 0) << child.output;
+        return;
+    }
+    Plant(source, {{"a", "new a"}});
+    RunOptions options;
+    options.skipExisting = true;
+    EXPECT_EQ(Run(options), Lines({"File " + target + "/a exists. Skipping.", "0 of 1 files copied."}));
+    EXPECT_EQ(ReadFile(target + "/a"), "late");
     EXPECT_EQ(Temporaries(target), std::vector<std::string>{});
 }
 

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "system/FileSystem.h"
+#include "system/LongPath_win.h"
 #include "system/PathRules.h"
 #include "system/Utf16_win.h"
 #include "system/WinError_win.h"
@@ -39,11 +40,24 @@ PathParts SplitRelative(std::string_view relative)
     return parts;
 }
 
+// Whether each level of `dir` (levels joined by "\") is a name Windows lets a new
+// folder have.
+bool AreFolderNames(const std::string& dir)
+{
+    for (std::size_t start = 0; start < dir.size();) {
+        const std::size_t end = std::min(dir.find('\\', start), dir.size());
+        if (IsReservedName(std::string_view(dir).substr(start, end - start)))
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 // The volume serial number and file index of the file or folder at `path`; false
 // when it cannot be opened.
 bool FileIdentity(const std::string& path, DirIdentity& identity)
 {
-    const HANDLE h = CreateFileW(ToUtf16(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    const HANDLE h = CreateFileW(ExtendedPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return false;
@@ -66,7 +80,7 @@ bool SameFile(const std::string& a, const std::string& b)
 // value) when it cannot be opened.
 std::string ResolvedRoot(const std::string& root, int& error)
 {
-    const HANDLE h = CreateFileW(ToUtf16(root).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    const HANDLE h = CreateFileW(ExtendedPath(root).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         error = LastErrno();
@@ -79,16 +93,13 @@ std::string ResolvedRoot(const std::string& root, int& error)
     if (n == 0 || n >= wide.size())
         return root;
     wide.resize(n);
-    const std::string final = ToUtf8(wide);
-    if (final.starts_with("\\\\?\\UNC\\"))
-        return "\\\\" + final.substr(8);
-    return final.starts_with("\\\\?\\") ? final.substr(4) : final;
+    return PlainPath(wide);
 }
 
 // Deletes the temporary `path`, read-only or not (a copy keeps the source's attributes).
 void RemoveTemporary(const std::string& path)
 {
-    const std::wstring wide = ToUtf16(path);
+    const std::wstring wide = ExtendedPath(path);
     SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(wide.c_str());
 }
@@ -124,7 +135,7 @@ std::string FileCopier::Impl::Below(const std::string& relative) const
 // planted between this check and the copy's own use of the path is not seen.
 int FileCopier::Impl::CheckFolder(const std::string& path, bool create)
 {
-    const std::wstring wide = ToUtf16(path);
+    const std::wstring wide = ExtendedPath(path);
     WIN32_FIND_DATAW found;
     HANDLE h = FindFirstFileW(wide.c_str(), &found);
     if (h == INVALID_HANDLE_VALUE) {
@@ -172,16 +183,17 @@ int FileCopier::Impl::PrepareTargetDir(const std::string& relative, bool create)
     }
     targetDir = relative;
     targetReady = true;
-    wchar_t volume[MAX_PATH];
-    if (GetVolumePathNameW(ToUtf16(Below(relative)).c_str(), volume, MAX_PATH))
-        volumes.insert(ToUtf8(volume));
+    const std::wstring wide = ExtendedPath(Below(relative));
+    std::wstring volume(wide.size() + 1, L'\0');
+    if (GetVolumePathNameW(wide.c_str(), volume.data(), static_cast<DWORD>(volume.size())))
+        volumes.insert(PlainPath(volume.c_str()));
     return 0;
 }
 
 // Whether a copy of `source` may take the name `target`. Returns 0 or errno.
 int FileCopier::Impl::CheckTarget(const std::string& source, const std::string& target, bool replace)
 {
-    const DWORD attributes = GetFileAttributesW(ToUtf16(target).c_str());
+    const DWORD attributes = GetFileAttributesW(ExtendedPath(target).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? 0 : ErrnoOfWin32(error);
@@ -205,7 +217,7 @@ int FileCopier::Impl::CopyToTemporary(const std::string& source, const std::stri
                                std::to_string(GetCurrentProcessId()) + "-";
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = prefix + std::to_string(++tempCounter) + ".tmp";
-        if (CopyFileW(ToUtf16(source).c_str(), ToUtf16(temp).c_str(), TRUE))  // fails rather than overwrite a stranger's file
+        if (CopyFileW(ExtendedPath(source).c_str(), ExtendedPath(temp).c_str(), TRUE))  // fails rather than overwrite a stranger's file
             return 0;
         const DWORD error = GetLastError();
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
@@ -246,15 +258,21 @@ int FileCopier::Copy(std::string_view source, std::string_view relative, bool re
 {
     const std::string from(source);
     const PathParts to = SplitRelative(relative);
+    // A folder Windows reserves the name of is never made. A listed name holding a
+    // separator (Special) joined `relative` as two levels: the first is no folder
+    // of the source unless the source has it.
+    if (!AreFolderNames(to.dir) ||
+        (kind == EntryKind::Special && !DirectoryExists(ExtractFileDir(from, WindowsPaths))))
+        return EINVAL;
     // The target's folder comes first, whatever becomes of the file: a folder whose
     // files cannot be copied is still recreated.
     if (const int e = impl_->PrepareTargetDir(to.dir, true))
         return e;
-    if (kind == EntryKind::Special)
+    if (kind == EntryKind::Special || IsReservedName(to.name))
         return EINVAL;
     if (kind == EntryKind::Dangling)
         return ENOENT;
-    const DWORD attributes = GetFileAttributesW(ToUtf16(from).c_str());
+    const DWORD attributes = GetFileAttributesW(ExtendedPath(from).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return LastErrno();
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
@@ -268,7 +286,7 @@ int FileCopier::Copy(std::string_view source, std::string_view relative, bool re
     if (const int e = impl_->CopyToTemporary(from, dir, temp))
         return e;
     // Without REPLACE_EXISTING the move fails on an existing name: an atomic no-replace.
-    if (!MoveFileExW(ToUtf16(temp).c_str(), ToUtf16(target).c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0)) {
+    if (!MoveFileExW(ExtendedPath(temp).c_str(), ExtendedPath(target).c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0)) {
         const int e = LastErrno();
         RemoveTemporary(temp);
         return e;

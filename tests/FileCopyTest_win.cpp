@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "TempTree.h"
+#include "copy/ListFiles.h"
 #include "system/FileCopy.h"
 #include "system/FileSystem.h"
 #include "system/PathRules.h"
@@ -142,6 +143,68 @@ TEST(FileCopyWindows, LockedSourceFailsAndKeepsTheOldTarget)
     EXPECT_EQ(TreeListing(tmp / "dst"), std::vector<std::string>{"locked.txt"});
     EXPECT_EQ(copier.Copy(tmp / "src/locked.txt", "locked.txt", true), 0) << "once released";
     EXPECT_EQ(ReadFile(tmp / "dst/locked.txt"), "new");
+}
+
+// The test program refuses a plain path of 260 characters or more, as Windows does
+// without its long-path policy (Wine has no such limit): a tree deeper than that is
+// listed, copied, found and replaced all the same, its paths kept in the plain form.
+TEST(FileCopyWindows, TreesDeeperThan260CharactersAreListedAndCopied)
+{
+    TempDir tmp;
+    const std::string level(100, 'd');
+    const std::string deep = level + "\\" + level + "\\" + level + "\\f.txt";
+    WriteFile(tmp / ("src\\" + deep), "deep");
+    test::MakeDirs(tmp / "dst");
+    FileList list;
+    std::vector<std::string> unreadable;
+    ListFiles(list, tmp / "src", "*.*", true, &unreadable);
+    EXPECT_TRUE(unreadable.empty()) << unreadable.front();
+    ASSERT_EQ(list.Count(), 1u);
+    EXPECT_EQ(list[0], tmp / ("src\\" + deep));
+
+    FileCopier copier(tmp / "dst");
+    EXPECT_EQ(copier.Copy(list[0], deep, false, list.Kind(0)), 0);
+    EXPECT_TRUE(copier.TargetFileExists(deep));
+    EXPECT_EQ(copier.Copy(list[0], deep, false), EEXIST);
+    WriteFile(tmp / ("src\\" + deep), "deeper");
+    EXPECT_EQ(copier.Copy(list[0], deep, true), 0);
+    EXPECT_EQ(ReadFile(tmp / ("dst\\" + deep)), "deeper");
+    const int flushed = copier.Flush();
+    EXPECT_TRUE(flushed == 0 || flushed == ENOTSUP) << flushed;
+}
+
+// Names Windows reserves are never made, as a file or a folder (made through the
+// extended form, Explorer could not delete them); a folder above a refused file
+// is made as for any file that cannot be copied.
+TEST(FileCopyWindows, NamesWindowsReservesAreRefused)
+{
+    TempDir tmp;
+    WriteFile(tmp / "src/ok.txt", "ok");
+    test::MakeDirs(tmp / "dst");
+    FileCopier copier(tmp / "dst");
+    for (const char* relative : {"CON", "aux.txt", "trail.", "space ", "sub\\nul", "COM1\\x.txt", "dir.\\x.txt",
+                                 "a:b", "sub\\Lpt3.log"})
+        EXPECT_EQ(copier.Copy(tmp / "src/ok.txt", relative, true), EINVAL) << relative;
+    EXPECT_EQ(TreeListing(tmp / "dst"), std::vector<std::string>{"sub/"});
+}
+
+// A Linux file may hold a backslash in its name, which Wine lists as it is (ctest
+// makes "back\slash.txt" in the folder FERRIX_ODD_NAMES): its copy is refused, and
+// leaves no folder "back" behind.
+TEST(FileCopyWindows, ANameHoldingABackslashIsRefusedWithoutAStrayFolder)
+{
+    const char* odd = std::getenv("FERRIX_ODD_NAMES");
+    if (!odd || !*odd)
+        GTEST_SKIP() << "no folder with a backslash name given in FERRIX_ODD_NAMES";
+    TempDir tmp;
+    FileList list;
+    ListFiles(list, odd, "*.*", true, nullptr);
+    ASSERT_EQ(list.Count(), 1u);
+    EXPECT_TRUE(std::string(list[0]).ends_with("\\back\\slash.txt")) << list[0];
+    EXPECT_EQ(list.Kind(0), EntryKind::Special);
+    FileCopier copier(tmp.Path());
+    EXPECT_EQ(copier.Copy(list[0], "back\\slash.txt", true, list.Kind(0)), EINVAL);
+    EXPECT_TRUE(TreeListing(tmp.Path()).empty());
 }
 
 }  // namespace

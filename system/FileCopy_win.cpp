@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <set>
 #include <string>
+#include <vector>
 #include <windows.h>
+#include <aclapi.h>
 
 #include "system/FileSystem.h"
 #include "system/LongPath_win.h"
@@ -104,6 +107,197 @@ void RemoveTemporary(const std::string& path)
     DeleteFileW(wide.c_str());
 }
 
+// Attributes a replaced file keeps, whatever the source's are.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// What a replaced file was, for its copy to keep: its attributes, and its access
+// list when that lets no one read who could not read the source.
+struct Replaced {
+    DWORD attributes = 0;
+    std::vector<BYTE> descriptor;  // self-relative, the access list only; empty: not kept
+};
+
+std::uint64_t Ticks(const FILETIME& time) { return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime; }
+
+// When the process `process` started, in 100 ns ticks; 0 when the system does not say.
+std::uint64_t StartOf(HANDLE process)
+{
+    FILETIME created, exited, kernel, user;
+    return GetProcessTimes(process, &created, &exited, &kernel, &user) ? Ticks(created) : 0;
+}
+
+// Whether the process that named a temporary (`id`, started at `start`) is gone: no
+// process has that id, or it has ended, or one started at another time has it now.
+bool ProcessGone(DWORD id, std::uint64_t start)
+{
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+    if (!process)
+        return GetLastError() == ERROR_INVALID_PARAMETER;  // refused: it lives, as someone else's
+    DWORD code = 0;
+    const bool ended = GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
+    const std::uint64_t started = StartOf(process);
+    CloseHandle(process);
+    return ended || (started != 0 && started != start);
+}
+
+// The process id and start time that a temporary's name ".ferrix-<id>-<start>-<n>.tmp"
+// holds; false for any other name.
+bool ParseTemporaryName(std::string_view name, DWORD& id, std::uint64_t& start)
+{
+    constexpr std::string_view kHead = ".ferrix-", kTail = ".tmp";
+    if (!name.starts_with(kHead) || !name.ends_with(kTail))
+        return false;
+    const char* end = name.data() + name.size() - kTail.size();
+    std::uint64_t counter = 0;
+    auto r = std::from_chars(name.data() + kHead.size(), end, id);
+    if (r.ec != std::errc() || r.ptr == end || *r.ptr != '-')
+        return false;
+    r = std::from_chars(r.ptr + 1, end, start);
+    if (r.ec != std::errc() || r.ptr == end || *r.ptr != '-')
+        return false;
+    r = std::from_chars(r.ptr + 1, end, counter);
+    return r.ec == std::errc() && r.ptr == end;
+}
+
+// Deletes the temporary `path` of a process that is gone: only a regular file with
+// no other name, opened without following a link, read-only or not.
+void RemoveStale(const std::wstring& path)
+{
+    const HANDLE h = CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return;  // gone meanwhile, or not ours to delete
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileInformationByHandle(h, &info) && info.nNumberOfLinks == 1 &&
+        !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+        FILE_BASIC_INFO basic{};
+        basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;  // a read-only file cannot be deleted
+        FILE_DISPOSITION_INFO dispose{TRUE};
+        if (SetFileInformationByHandle(h, FileBasicInfo, &basic, sizeof basic))
+            SetFileInformationByHandle(h, FileDispositionInfo, &dispose, sizeof dispose);
+    }
+    CloseHandle(h);
+}
+
+// The security descriptor of `path` holding its access list only; empty on failure.
+std::vector<BYTE> AccessListOf(const std::wstring& path)
+{
+    DWORD needed = 0;
+    GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+    std::vector<BYTE> descriptor(needed);
+    if (needed == 0 || !GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, descriptor.data(), needed, &needed))
+        descriptor.clear();
+    return descriptor;
+}
+
+// The access list in `descriptor`; false when there is none to read. A null list
+// (everyone may do everything) sets `acl` to nullptr.
+bool AccessList(std::vector<BYTE>& descriptor, PACL& acl)
+{
+    BOOL present = FALSE, defaulted = FALSE;
+    acl = nullptr;
+    if (descriptor.empty() || !GetSecurityDescriptorDacl(descriptor.data(), &present, &acl, &defaulted))
+        return false;
+    if (!present)
+        acl = nullptr;
+    return true;
+}
+
+// Whether the allowing entry `ace` lets its trustee read the file or, with
+// `orGrant`, give itself the right to (by changing the list or taking the file).
+bool LetsRead(const ACCESS_ALLOWED_ACE& ace, bool orGrant)
+{
+    if (ace.Header.AceFlags & INHERIT_ONLY_ACE)
+        return false;
+    const ACCESS_MASK read = FILE_READ_DATA | GENERIC_READ | GENERIC_ALL | MAXIMUM_ALLOWED;
+    return (ace.Mask & (orGrant ? read | WRITE_DAC | WRITE_OWNER : read)) != 0;
+}
+
+// Whether the source's list `source` (without a deny entry) lets `sid` read, by
+// name or as everyone.
+bool SourceLetsRead(PACL source, PSID sid)
+{
+    BYTE everyone[SECURITY_MAX_SID_SIZE];
+    DWORD size = sizeof everyone;
+    const bool haveEveryone = CreateWellKnownSid(WinWorldSid, nullptr, everyone, &size);
+    for (DWORD i = 0; i < source->AceCount; ++i) {
+        void* entry = nullptr;
+        if (!GetAce(source, i, &entry) || static_cast<ACE_HEADER*>(entry)->AceType != ACCESS_ALLOWED_ACE_TYPE)
+            continue;
+        auto& ace = *static_cast<ACCESS_ALLOWED_ACE*>(entry);
+        const PSID trustee = &ace.SidStart;
+        if (LetsRead(ace, false) && (EqualSid(trustee, sid) || (haveEveryone && EqualSid(trustee, everyone))))
+            return true;
+    }
+    return false;
+}
+
+// The rule for keeping a replaced file's access list `kept`: it may let read only
+// whom the source's list `source` lets read, trustee by trustee (a trustee the
+// source lets read only as a member of a group does not count). A source list with
+// a deny entry is matched only by an equal list. Anything not understood keeps
+// nothing: the copy then takes the folder's inherited list, as a new file does.
+bool ReadersWithin(PACL kept, PACL source)
+{
+    if (!source)
+        return true;  // a null list: everyone reads the source
+    if (!kept)
+        return false;
+    for (DWORD i = 0; i < source->AceCount; ++i) {
+        void* entry = nullptr;
+        if (!GetAce(source, i, &entry))
+            return false;
+        if (static_cast<ACE_HEADER*>(entry)->AceType != ACCESS_ALLOWED_ACE_TYPE) {
+            const auto* a = reinterpret_cast<const BYTE*>(kept);
+            return kept->AclSize == source->AclSize && std::equal(a, a + kept->AclSize, reinterpret_cast<const BYTE*>(source));
+        }
+    }
+    for (DWORD i = 0; i < kept->AceCount; ++i) {
+        void* entry = nullptr;
+        if (!GetAce(kept, i, &entry))
+            return false;
+        const BYTE type = static_cast<ACE_HEADER*>(entry)->AceType;
+        if (type == ACCESS_DENIED_ACE_TYPE)
+            continue;  // takes away only
+        if (type != ACCESS_ALLOWED_ACE_TYPE)
+            return false;
+        auto& ace = *static_cast<ACCESS_ALLOWED_ACE*>(entry);
+        if (LetsRead(ace, true) && !SourceLetsRead(source, &ace.SidStart))
+            return false;
+    }
+    return true;
+}
+
+// What the file `target`, about to be replaced by a copy of `source`, keeps.
+Replaced ReplacedFile(const std::wstring& source, const std::wstring& target, DWORD attributes)
+{
+    Replaced replaced{attributes & kKeptAttributes, AccessListOf(target)};
+    std::vector<BYTE> sourceDescriptor = AccessListOf(source);
+    PACL kept = nullptr, sourceList = nullptr;
+    if (!AccessList(replaced.descriptor, kept) || !AccessList(sourceDescriptor, sourceList) ||
+        !ReadersWithin(kept, sourceList))
+        replaced.descriptor.clear();
+    return replaced;
+}
+
+// Gives the open temporary `h` the access list kept in `replaced`, protected from
+// inheritance as it was. Best effort: refused, the copy keeps the folder's
+// inherited list, as a new file has.
+void KeepAccessList(HANDLE h, Replaced& replaced)
+{
+    PACL acl = nullptr;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    if (!AccessList(replaced.descriptor, acl) ||
+        !GetSecurityDescriptorControl(replaced.descriptor.data(), &control, &revision))
+        return;
+    const SECURITY_INFORMATION what =
+        DACL_SECURITY_INFORMATION |
+        ((control & SE_DACL_PROTECTED) ? PROTECTED_DACL_SECURITY_INFORMATION : UNPROTECTED_DACL_SECURITY_INFORMATION);
+    (void)SetSecurityInfo(h, SE_FILE_OBJECT, what, nullptr, nullptr, acl, nullptr);
+}
+
 }  // namespace
 
 struct FileCopier::Impl {
@@ -113,7 +307,9 @@ struct FileCopier::Impl {
     std::vector<DirIdentity> forbidden; // sorted: folders no copy may enter
     std::string targetDir;              // the last target folder checked, below the root
     bool targetReady = false;
-    std::set<std::string> volumes;      // roots of the volumes that received a file, e.g. "C:\"
+    std::set<std::string> swept;        // folders cleared of temporaries left by ended runs
+    std::string tempPrefix = ".ferrix-" + std::to_string(GetCurrentProcessId()) + "-" +
+                             std::to_string(StartOf(GetCurrentProcess())) + "-";
     unsigned long tempCounter = 0;
 
     std::string Below(const std::string& relative) const;
@@ -121,6 +317,7 @@ struct FileCopier::Impl {
     int PrepareTargetDir(const std::string& relative, bool create);
     int CheckTarget(const std::string& source, const std::string& target, bool replace);
     int CopyToTemporary(const std::string& source, const std::string& dir, std::string& temp);
+    void SweepTemporaries(const std::string& dir);
 };
 
 // The full path of `relative` below the root.
@@ -183,10 +380,6 @@ int FileCopier::Impl::PrepareTargetDir(const std::string& relative, bool create)
     }
     targetDir = relative;
     targetReady = true;
-    const std::wstring wide = ExtendedPath(Below(relative));
-    std::wstring volume(wide.size() + 1, L'\0');
-    if (GetVolumePathNameW(wide.c_str(), volume.data(), static_cast<DWORD>(volume.size())))
-        volumes.insert(PlainPath(volume.c_str()));
     return 0;
 }
 
@@ -213,8 +406,7 @@ int FileCopier::Impl::CheckTarget(const std::string& source, const std::string& 
 // Returns 0 (and the temporary's name) or errno; on failure no temporary remains.
 int FileCopier::Impl::CopyToTemporary(const std::string& source, const std::string& dir, std::string& temp)
 {
-    const std::string prefix = IncludeTrailingSeparator(dir, WindowsPaths) + ".ferrix-" +
-                               std::to_string(GetCurrentProcessId()) + "-";
+    const std::string prefix = IncludeTrailingSeparator(dir, WindowsPaths) + tempPrefix;
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = prefix + std::to_string(++tempCounter) + ".tmp";
         if (CopyFileW(ExtendedPath(source).c_str(), ExtendedPath(temp).c_str(), TRUE))  // fails rather than overwrite a stranger's file
@@ -226,6 +418,65 @@ int FileCopier::Impl::CopyToTemporary(const std::string& source, const std::stri
         }
     }
     return EEXIST;
+}
+
+namespace {
+
+// Makes the complete temporary `temp` durable before it takes a name: its data and
+// attributes are flushed through its own handle, which needs no administrator rights
+// (the whole volume would). With `replaced`, it first takes what the replaced file
+// keeps. Returns 0 or errno.
+int Seal(const std::string& temp, Replaced* replaced)
+{
+    const std::wstring wide = ExtendedPath(temp);
+    DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return LastErrno();
+    // A read-only copy cannot be opened for writing, which the flush needs.
+    if ((attributes & FILE_ATTRIBUTE_READONLY) && !SetFileAttributesW(wide.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY))
+        return LastErrno();
+    const HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE | WRITE_DAC, 0, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return LastErrno();
+    if (replaced) {
+        KeepAccessList(h, *replaced);
+        attributes |= replaced->attributes;
+    }
+    FILE_BASIC_INFO basic{};  // times left as the copy made them
+    basic.FileAttributes = attributes;
+    int error = SetFileInformationByHandle(h, FileBasicInfo, &basic, sizeof basic) ? 0 : LastErrno();
+    if (!error && !FlushFileBuffers(h))
+        error = LastErrno();
+    if (!CloseHandle(h) && !error)
+        error = LastErrno();
+    return error;
+}
+
+}  // namespace
+
+// Deletes, once per folder `dir` of the run, the temporaries that runs since ended
+// left there (cut short by a crash or a power cut): only names of ours, only
+// regular files, never through a link.
+void FileCopier::Impl::SweepTemporaries(const std::string& dir)
+{
+    if (!swept.insert(dir).second)
+        return;
+    std::wstring folder = ExtendedPath(Below(dir));
+    if (!folder.ends_with(L'\\'))
+        folder += L'\\';
+    WIN32_FIND_DATAW found;
+    const HANDLE h = FindFirstFileW((folder + L".ferrix-*.tmp").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE)
+        return;  // none, or the folder cannot be searched: the copy will say
+    do {
+        DWORD id = 0;
+        std::uint64_t start = 0;
+        if (!(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+            ParseTemporaryName(ToUtf8(found.cFileName), id, start) && ProcessGone(id, start))
+            RemoveStale(folder + found.cFileName);
+    } while (FindNextFileW(h, &found));
+    FindClose(h);
 }
 
 FileCopier::FileCopier(const std::string& targetRoot) : impl_(std::make_unique<Impl>())
@@ -281,12 +532,22 @@ int FileCopier::Copy(std::string_view source, std::string_view relative, bool re
     const std::string target = IncludeTrailingSeparator(dir, WindowsPaths) + to.name;
     if (const int e = impl_->CheckTarget(from, target, replace))
         return e;
+    impl_->SweepTemporaries(to.dir);
 
+    const DWORD old = replace ? GetFileAttributesW(ExtendedPath(target).c_str()) : INVALID_FILE_ATTRIBUTES;
+    Replaced replaced;
+    if (old != INVALID_FILE_ATTRIBUTES)
+        replaced = ReplacedFile(ExtendedPath(from), ExtendedPath(target), old);
     std::string temp;
     if (const int e = impl_->CopyToTemporary(from, dir, temp))
         return e;
+    if (const int e = Seal(temp, old != INVALID_FILE_ATTRIBUTES ? &replaced : nullptr)) {
+        RemoveTemporary(temp);
+        return e;
+    }
     // Without REPLACE_EXISTING the move fails on an existing name: an atomic no-replace.
-    if (!MoveFileExW(ExtendedPath(temp).c_str(), ExtendedPath(target).c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0)) {
+    const DWORD how = (replace ? MOVEFILE_REPLACE_EXISTING : 0) | MOVEFILE_WRITE_THROUGH;
+    if (!MoveFileExW(ExtendedPath(temp).c_str(), ExtendedPath(target).c_str(), how)) {
         const int e = LastErrno();
         RemoveTemporary(temp);
         return e;
@@ -301,29 +562,8 @@ bool FileCopier::TargetFileExists(std::string_view relative)
            FileExists(IncludeTrailingSeparator(impl_->Below(at.dir), WindowsPaths) + at.name);
 }
 
-int FileCopier::Flush()
-{
-    int failed = 0;
-    bool refused = false;
-    for (const std::string& root : impl_->volumes) {
-        if (root.size() != 3 || root[1] != ':')
-            continue;  // a network share: its server decides when data is stored
-        const std::wstring device = L"\\\\.\\" + ToUtf16(root.substr(0, 2));
-        const HANDLE h = CreateFileW(device.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                     OPEN_EXISTING, 0, nullptr);
-        if (h == INVALID_HANDLE_VALUE) {
-            refused = true;  // only an administrator may open a whole volume
-            continue;
-        }
-        if (!FlushFileBuffers(h)) {
-            if (GetLastError() == ERROR_INVALID_FUNCTION)
-                refused = true;
-            else if (!failed)
-                failed = LastErrno();
-        }
-        CloseHandle(h);
-    }
-    return failed ? failed : refused ? ENOTSUP : 0;
-}
+// Each copy was flushed through its own handle before it took its name, and named
+// with a write-through move: nothing is left to flush.
+int FileCopier::Flush() { return 0; }
 
 }  // namespace ferrix

@@ -4,6 +4,8 @@
 // -Wl,--wrap=__imp_<call> for each call below, so that every call of the system
 // layer, made through the import table, goes through the check first.
 #include <cwchar>
+#include <string>
+#include <vector>
 #include <windows.h>
 
 namespace {
@@ -20,7 +22,16 @@ bool TooLong(LPCWSTR path, std::size_t limit = MAX_PATH)
     return true;
 }
 
+std::vector<std::wstring> flushed;
+
 }  // namespace
+
+namespace ferrix::test {
+
+// The final names of the files flushed through their own handles, in order.
+std::vector<std::wstring> FlushedFiles() { return flushed; }
+
+}  // namespace ferrix::test
 
 // For each call: the real entry (filled by the linker) and the checking one that
 // the program's import slot now holds.
@@ -49,3 +60,18 @@ FERRIX_SHIM(ReplaceFileW, BOOL, FALSE, TooLong(a) || TooLong(b),
 FERRIX_SHIM(GetVolumePathNameW, BOOL, FALSE, TooLong(a), (LPCWSTR a, LPWSTR b, DWORD c), (a, b, c))
 FERRIX_SHIM(FindFirstChangeNotificationW, HANDLE, INVALID_HANDLE_VALUE, TooLong(a), (LPCWSTR a, BOOL b, DWORD c),
             (a, b, c))
+
+// FlushFileBuffers, watched: the name of each file flushed.
+extern "C" decltype(&FlushFileBuffers) __real___imp_FlushFileBuffers;
+static BOOL WINAPI ShimFlushFileBuffers(HANDLE h)
+{
+    std::wstring name(32768, L'\0');
+    name.resize(GetFinalPathNameByHandleW(h, name.data(), static_cast<DWORD>(name.size()), FILE_NAME_NORMALIZED));
+    const BOOL ok = __real___imp_FlushFileBuffers(h);
+    if (ok)
+        flushed.push_back(name);
+    return ok;
+}
+extern "C" {
+decltype(&FlushFileBuffers) __wrap___imp_FlushFileBuffers = ShimFlushFileBuffers;
+}

@@ -435,13 +435,15 @@ int Seal(const std::string& temp, Replaced* replaced)
     // A read-only copy cannot be opened for writing, which the flush needs.
     if ((attributes & FILE_ATTRIBUTE_READONLY) && !SetFileAttributesW(wide.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY))
         return LastErrno();
-    const HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE | WRITE_DAC, 0, nullptr, OPEN_EXISTING,
-                                 FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    // Readers (a virus scanner) may look meanwhile; no one writes.
+    const HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE | WRITE_DAC, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return LastErrno();
     if (replaced) {
         KeepAccessList(h, *replaced);
-        attributes |= replaced->attributes;
+        if (replaced->attributes)  // "normal" stands only alone
+            attributes = (attributes & ~FILE_ATTRIBUTE_NORMAL) | replaced->attributes;
     }
     FILE_BASIC_INFO basic{};  // times left as the copy made them
     basic.FileAttributes = attributes;

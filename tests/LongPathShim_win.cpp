@@ -57,6 +57,8 @@ FERRIX_SHIM(CopyFileW, BOOL, FALSE, TooLong(a) || TooLong(b), (LPCWSTR a, LPCWST
 FERRIX_SHIM(MoveFileExW, BOOL, FALSE, TooLong(a) || TooLong(b), (LPCWSTR a, LPCWSTR b, DWORD c), (a, b, c))
 FERRIX_SHIM(ReplaceFileW, BOOL, FALSE, TooLong(a) || TooLong(b),
             (LPCWSTR a, LPCWSTR b, LPCWSTR c, DWORD d, LPVOID e, LPVOID f), (a, b, c, d, e, f))
+FERRIX_SHIM(GetFileSecurityW, BOOL, FALSE, TooLong(a),
+            (LPCWSTR a, SECURITY_INFORMATION b, PSECURITY_DESCRIPTOR c, DWORD d, LPDWORD e), (a, b, c, d, e))
 FERRIX_SHIM(GetVolumePathNameW, BOOL, FALSE, TooLong(a), (LPCWSTR a, LPWSTR b, DWORD c), (a, b, c))
 FERRIX_SHIM(FindFirstChangeNotificationW, HANDLE, INVALID_HANDLE_VALUE, TooLong(a), (LPCWSTR a, BOOL b, DWORD c),
             (a, b, c))

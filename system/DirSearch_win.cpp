@@ -1,9 +1,11 @@
 #include "system/DirSearch.h"
 
 #include <cerrno>
+#include <cwchar>
 #include <functional>
 #include <windows.h>
 
+#include "system/LongPath_win.h"
 #include "system/Utf16_win.h"
 #include "system/WinError_win.h"
 
@@ -29,15 +31,15 @@ struct DirSearch::Impl {
 
 namespace {
 
-bool EndsInSeparator(const std::string& dir) { return !dir.empty() && (dir.back() == '\\' || dir.back() == '/'); }
+// The extended path of the directory `dir`, "" standing for the current one.
+std::wstring DirectoryPath(const std::string& dir) { return ExtendedPath(dir.empty() ? "." : dir); }
 
 // The volume serial number and file index of the directory `dir`: they stay the
 // same whichever drive letter, share or link reaches it. When the directory
 // cannot be opened for its attributes, its full path stands in for the index.
-DirIdentity IdentityOf(const std::string& dir)
+DirIdentity IdentityOf(const std::wstring& dir)
 {
-    const std::wstring wide = ToUtf16(dir);
-    const HANDLE h = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    const HANDLE h = CreateFileW(dir.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h != INVALID_HANDLE_VALUE) {
         BY_HANDLE_FILE_INFORMATION info;
@@ -47,22 +49,24 @@ DirIdentity IdentityOf(const std::string& dir)
             return {info.dwVolumeSerialNumber,
                     (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
     }
-    wchar_t full[MAX_PATH];
-    const DWORD n = GetFullPathNameW(wide.c_str(), MAX_PATH, full, nullptr);
-    const std::wstring key = n > 0 && n < MAX_PATH ? std::wstring(full, n) : wide;
-    return {~std::uint64_t{0}, std::hash<std::wstring>{}(key)};
+    return {~std::uint64_t{0}, std::hash<std::wstring>{}(dir)};
 }
 
 // Whether a search that found nothing (`error`) looked in an existing, empty
 // directory: only a drive root can be one, as elsewhere "." and ".." match.
-bool IsEmptyDirectory(DWORD error, const std::string& dir)
+bool IsEmptyDirectory(DWORD error, const std::wstring& dir)
 {
     if (error != ERROR_FILE_NOT_FOUND && error != ERROR_NO_MORE_FILES)
         return false;
-    const DWORD attributes = GetFileAttributesW(dir.empty() ? L"." : ToUtf16(dir).c_str());
+    const DWORD attributes = GetFileAttributesW(dir.c_str());
     SetLastError(error);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
+
+// Whether `name`, as listed, cannot be a name on Windows: a file made by another
+// system (a Linux file back\slash.txt, which Wine lists as it is) whose separator
+// would make a folder of its first part.
+bool HoldsSeparator(const wchar_t* name) { return std::wcspbrk(name, L"\\/") != nullptr; }
 
 }  // namespace
 
@@ -71,10 +75,11 @@ DirSearch::~DirSearch() = default;
 
 bool DirSearch::Open(const std::string& dir)
 {
-    const std::string pattern = (dir.empty() || EndsInSeparator(dir) ? dir : dir + '\\') + "*.*";
+    const std::wstring path = DirectoryPath(dir);
+    const std::wstring pattern = path + (path.ends_with(L'\\') ? L"*" : L"\\*");
     WIN32_FIND_DATAW first;
-    const HANDLE h = FindFirstFileW(ToUtf16(pattern).c_str(), &first);
-    if (h == INVALID_HANDLE_VALUE && !IsEmptyDirectory(GetLastError(), dir)) {
+    const HANDLE h = FindFirstFileW(pattern.c_str(), &first);
+    if (h == INVALID_HANDLE_VALUE && !IsEmptyDirectory(GetLastError(), path)) {
         errno = LastErrno();
         return false;
     }
@@ -83,7 +88,7 @@ bool DirSearch::Open(const std::string& dir)
     impl_->data = first;
     impl_->pending = h != INVALID_HANDLE_VALUE;
     impl_->error = 0;
-    impl_->identity = IdentityOf(dir.empty() ? "." : dir);
+    impl_->identity = IdentityOf(path);
     return true;
 }
 
@@ -100,7 +105,10 @@ bool DirSearch::Next(DirEntry& entry)
     impl_->name = ToUtf8(impl_->data.cFileName);
     entry.name = impl_->name;
     // Only the directory bit counts: a link to a file reads as the file it leads to.
-    entry.kind = (impl_->data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Directory : EntryKind::Regular;
+    // A name no Windows file can have is never opened, as a device would not be.
+    entry.kind = HoldsSeparator(impl_->data.cFileName)                    ? EntryKind::Special
+                 : (impl_->data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Directory
+                                                                             : EntryKind::Regular;
     return true;
 }
 

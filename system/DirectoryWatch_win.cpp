@@ -1,6 +1,6 @@
 #include "system/DirectoryWatch.h"
 
-#include "system/Utf16_win.h"
+#include "system/LongPath_win.h"
 #include "system/WinError_win.h"
 
 namespace ferrix {
@@ -24,7 +24,7 @@ DirectoryWatch& DirectoryWatch::operator=(DirectoryWatch&&) noexcept = default;
 bool DirectoryWatch::Watch(const std::string& dir)
 {
     Stop();
-    impl_->change = FindFirstChangeNotificationW(ToUtf16(dir).c_str(), FALSE, FILE_NOTIFY_CHANGE_DIR_NAME);
+    impl_->change = FindFirstChangeNotificationW(ExtendedPath(dir).c_str(), FALSE, FILE_NOTIFY_CHANGE_DIR_NAME);
     if (impl_->change != INVALID_HANDLE_VALUE)
         return true;
     errno = LastErrno();

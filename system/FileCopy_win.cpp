@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <set>
 #include <string>
+#include <vector>
 #include <windows.h>
+#include <aclapi.h>
 
 #include "system/FileSystem.h"
+#include "system/LongPath_win.h"
 #include "system/PathRules.h"
 #include "system/Utf16_win.h"
 #include "system/WinError_win.h"
@@ -39,11 +43,24 @@ PathParts SplitRelative(std::string_view relative)
     return parts;
 }
 
+// Whether each level of `dir` (levels joined by "\") is a name Windows lets a new
+// folder have.
+bool AreFolderNames(const std::string& dir)
+{
+    for (std::size_t start = 0; start < dir.size();) {
+        const std::size_t end = std::min(dir.find('\\', start), dir.size());
+        if (IsReservedName(std::string_view(dir).substr(start, end - start)))
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 // The volume serial number and file index of the file or folder at `path`; false
 // when it cannot be opened.
 bool FileIdentity(const std::string& path, DirIdentity& identity)
 {
-    const HANDLE h = CreateFileW(ToUtf16(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    const HANDLE h = CreateFileW(ExtendedPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return false;
@@ -66,7 +83,7 @@ bool SameFile(const std::string& a, const std::string& b)
 // value) when it cannot be opened.
 std::string ResolvedRoot(const std::string& root, int& error)
 {
-    const HANDLE h = CreateFileW(ToUtf16(root).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    const HANDLE h = CreateFileW(ExtendedPath(root).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         error = LastErrno();
@@ -79,18 +96,206 @@ std::string ResolvedRoot(const std::string& root, int& error)
     if (n == 0 || n >= wide.size())
         return root;
     wide.resize(n);
-    const std::string final = ToUtf8(wide);
-    if (final.starts_with("\\\\?\\UNC\\"))
-        return "\\\\" + final.substr(8);
-    return final.starts_with("\\\\?\\") ? final.substr(4) : final;
+    return PlainPath(wide);
 }
 
 // Deletes the temporary `path`, read-only or not (a copy keeps the source's attributes).
 void RemoveTemporary(const std::string& path)
 {
-    const std::wstring wide = ToUtf16(path);
+    const std::wstring wide = ExtendedPath(path);
     SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(wide.c_str());
+}
+
+// Attributes a replaced file keeps, whatever the source's are.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// What a replaced file was, for its copy to keep: its attributes, and its access
+// list when that lets no one read who could not read the source.
+struct Replaced {
+    DWORD attributes = 0;
+    std::vector<BYTE> descriptor;  // self-relative, the access list only; empty: not kept
+};
+
+std::uint64_t Ticks(const FILETIME& time) { return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime; }
+
+// When the process `process` started, in 100 ns ticks; 0 when the system does not say.
+std::uint64_t StartOf(HANDLE process)
+{
+    FILETIME created, exited, kernel, user;
+    return GetProcessTimes(process, &created, &exited, &kernel, &user) ? Ticks(created) : 0;
+}
+
+// Whether the process that named a temporary (`id`, started at `start`) is gone: no
+// process has that id, or it has ended, or one started at another time has it now.
+bool ProcessGone(DWORD id, std::uint64_t start)
+{
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+    if (!process)
+        return GetLastError() == ERROR_INVALID_PARAMETER;  // refused: it lives, as someone else's
+    DWORD code = 0;
+    const bool ended = GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
+    const std::uint64_t started = StartOf(process);
+    CloseHandle(process);
+    return ended || (started != 0 && started != start);
+}
+
+// The process id and start time that a temporary's name ".ferrix-<id>-<start>-<n>.tmp"
+// holds; false for any other name.
+bool ParseTemporaryName(std::string_view name, DWORD& id, std::uint64_t& start)
+{
+    constexpr std::string_view kHead = ".ferrix-", kTail = ".tmp";
+    if (!name.starts_with(kHead) || !name.ends_with(kTail))
+        return false;
+    const char* end = name.data() + name.size() - kTail.size();
+    std::uint64_t counter = 0;
+    auto r = std::from_chars(name.data() + kHead.size(), end, id);
+    if (r.ec != std::errc() || r.ptr == end || *r.ptr != '-')
+        return false;
+    r = std::from_chars(r.ptr + 1, end, start);
+    if (r.ec != std::errc() || r.ptr == end || *r.ptr != '-')
+        return false;
+    r = std::from_chars(r.ptr + 1, end, counter);
+    return r.ec == std::errc() && r.ptr == end;
+}
+
+// Deletes the temporary `path` of a process that is gone: only a regular file with
+// no other name, opened without following a link, read-only or not.
+void RemoveStale(const std::wstring& path)
+{
+    const HANDLE h = CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return;  // gone meanwhile, or not ours to delete
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileInformationByHandle(h, &info) && info.nNumberOfLinks == 1 &&
+        !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+        FILE_BASIC_INFO basic{};
+        basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;  // a read-only file cannot be deleted
+        FILE_DISPOSITION_INFO dispose{TRUE};
+        if (SetFileInformationByHandle(h, FileBasicInfo, &basic, sizeof basic))
+            SetFileInformationByHandle(h, FileDispositionInfo, &dispose, sizeof dispose);
+    }
+    CloseHandle(h);
+}
+
+// The security descriptor of `path` holding its access list only; empty on failure.
+std::vector<BYTE> AccessListOf(const std::wstring& path)
+{
+    DWORD needed = 0;
+    GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+    std::vector<BYTE> descriptor(needed);
+    if (needed == 0 || !GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, descriptor.data(), needed, &needed))
+        descriptor.clear();
+    return descriptor;
+}
+
+// The access list in `descriptor`; false when there is none to read. A null list
+// (everyone may do everything) sets `acl` to nullptr.
+bool AccessList(std::vector<BYTE>& descriptor, PACL& acl)
+{
+    BOOL present = FALSE, defaulted = FALSE;
+    acl = nullptr;
+    if (descriptor.empty() || !GetSecurityDescriptorDacl(descriptor.data(), &present, &acl, &defaulted))
+        return false;
+    if (!present)
+        acl = nullptr;
+    return true;
+}
+
+// Whether the allowing entry `ace` lets its trustee read the file or, with
+// `orGrant`, give itself the right to (by changing the list or taking the file).
+bool LetsRead(const ACCESS_ALLOWED_ACE& ace, bool orGrant)
+{
+    if (ace.Header.AceFlags & INHERIT_ONLY_ACE)
+        return false;
+    const ACCESS_MASK read = FILE_READ_DATA | GENERIC_READ | GENERIC_ALL | MAXIMUM_ALLOWED;
+    return (ace.Mask & (orGrant ? read | WRITE_DAC | WRITE_OWNER : read)) != 0;
+}
+
+// Whether the source's list `source` (without a deny entry) lets `sid` read, by
+// name or as everyone.
+bool SourceLetsRead(PACL source, PSID sid)
+{
+    BYTE everyone[SECURITY_MAX_SID_SIZE];
+    DWORD size = sizeof everyone;
+    const bool haveEveryone = CreateWellKnownSid(WinWorldSid, nullptr, everyone, &size);
+    for (DWORD i = 0; i < source->AceCount; ++i) {
+        void* entry = nullptr;
+        if (!GetAce(source, i, &entry) || static_cast<ACE_HEADER*>(entry)->AceType != ACCESS_ALLOWED_ACE_TYPE)
+            continue;
+        auto& ace = *static_cast<ACCESS_ALLOWED_ACE*>(entry);
+        const PSID trustee = &ace.SidStart;
+        if (LetsRead(ace, false) && (EqualSid(trustee, sid) || (haveEveryone && EqualSid(trustee, everyone))))
+            return true;
+    }
+    return false;
+}
+
+// The rule for keeping a replaced file's access list `kept`: it may let read only
+// whom the source's list `source` lets read, trustee by trustee (a trustee the
+// source lets read only as a member of a group does not count). A source list with
+// a deny entry is matched only by an equal list. Anything not understood keeps
+// nothing: the copy then takes the folder's inherited list, as a new file does.
+bool ReadersWithin(PACL kept, PACL source)
+{
+    if (!source)
+        return true;  // a null list: everyone reads the source
+    if (!kept)
+        return false;
+    for (DWORD i = 0; i < source->AceCount; ++i) {
+        void* entry = nullptr;
+        if (!GetAce(source, i, &entry))
+            return false;
+        if (static_cast<ACE_HEADER*>(entry)->AceType != ACCESS_ALLOWED_ACE_TYPE) {
+            const auto* a = reinterpret_cast<const BYTE*>(kept);
+            return kept->AclSize == source->AclSize && std::equal(a, a + kept->AclSize, reinterpret_cast<const BYTE*>(source));
+        }
+    }
+    for (DWORD i = 0; i < kept->AceCount; ++i) {
+        void* entry = nullptr;
+        if (!GetAce(kept, i, &entry))
+            return false;
+        const BYTE type = static_cast<ACE_HEADER*>(entry)->AceType;
+        if (type == ACCESS_DENIED_ACE_TYPE)
+            continue;  // takes away only
+        if (type != ACCESS_ALLOWED_ACE_TYPE)
+            return false;
+        auto& ace = *static_cast<ACCESS_ALLOWED_ACE*>(entry);
+        if (LetsRead(ace, true) && !SourceLetsRead(source, &ace.SidStart))
+            return false;
+    }
+    return true;
+}
+
+// What the file `target`, about to be replaced by a copy of `source`, keeps.
+Replaced ReplacedFile(const std::wstring& source, const std::wstring& target, DWORD attributes)
+{
+    Replaced replaced{attributes & kKeptAttributes, AccessListOf(target)};
+    std::vector<BYTE> sourceDescriptor = AccessListOf(source);
+    PACL kept = nullptr, sourceList = nullptr;
+    if (!AccessList(replaced.descriptor, kept) || !AccessList(sourceDescriptor, sourceList) ||
+        !ReadersWithin(kept, sourceList))
+        replaced.descriptor.clear();
+    return replaced;
+}
+
+// Gives the open temporary `h` the access list kept in `replaced`, protected from
+// inheritance as it was. Best effort: refused, the copy keeps the folder's
+// inherited list, as a new file has.
+void KeepAccessList(HANDLE h, Replaced& replaced)
+{
+    PACL acl = nullptr;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    if (!AccessList(replaced.descriptor, acl) ||
+        !GetSecurityDescriptorControl(replaced.descriptor.data(), &control, &revision))
+        return;
+    const SECURITY_INFORMATION what =
+        DACL_SECURITY_INFORMATION |
+        ((control & SE_DACL_PROTECTED) ? PROTECTED_DACL_SECURITY_INFORMATION : UNPROTECTED_DACL_SECURITY_INFORMATION);
+    (void)SetSecurityInfo(h, SE_FILE_OBJECT, what, nullptr, nullptr, acl, nullptr);
 }
 
 }  // namespace
@@ -102,7 +307,9 @@ struct FileCopier::Impl {
     std::vector<DirIdentity> forbidden; // sorted: folders no copy may enter
     std::string targetDir;              // the last target folder checked, below the root
     bool targetReady = false;
-    std::set<std::string> volumes;      // roots of the volumes that received a file, e.g. "C:\"
+    std::set<std::string> swept;        // folders cleared of temporaries left by ended runs
+    std::string tempPrefix = ".ferrix-" + std::to_string(GetCurrentProcessId()) + "-" +
+                             std::to_string(StartOf(GetCurrentProcess())) + "-";
     unsigned long tempCounter = 0;
 
     std::string Below(const std::string& relative) const;
@@ -110,6 +317,7 @@ struct FileCopier::Impl {
     int PrepareTargetDir(const std::string& relative, bool create);
     int CheckTarget(const std::string& source, const std::string& target, bool replace);
     int CopyToTemporary(const std::string& source, const std::string& dir, std::string& temp);
+    void SweepTemporaries(const std::string& dir);
 };
 
 // The full path of `relative` below the root.
@@ -124,7 +332,7 @@ std::string FileCopier::Impl::Below(const std::string& relative) const
 // planted between this check and the copy's own use of the path is not seen.
 int FileCopier::Impl::CheckFolder(const std::string& path, bool create)
 {
-    const std::wstring wide = ToUtf16(path);
+    const std::wstring wide = ExtendedPath(path);
     WIN32_FIND_DATAW found;
     HANDLE h = FindFirstFileW(wide.c_str(), &found);
     if (h == INVALID_HANDLE_VALUE) {
@@ -172,16 +380,13 @@ int FileCopier::Impl::PrepareTargetDir(const std::string& relative, bool create)
     }
     targetDir = relative;
     targetReady = true;
-    wchar_t volume[MAX_PATH];
-    if (GetVolumePathNameW(ToUtf16(Below(relative)).c_str(), volume, MAX_PATH))
-        volumes.insert(ToUtf8(volume));
     return 0;
 }
 
 // Whether a copy of `source` may take the name `target`. Returns 0 or errno.
 int FileCopier::Impl::CheckTarget(const std::string& source, const std::string& target, bool replace)
 {
-    const DWORD attributes = GetFileAttributesW(ToUtf16(target).c_str());
+    const DWORD attributes = GetFileAttributesW(ExtendedPath(target).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? 0 : ErrnoOfWin32(error);
@@ -201,11 +406,10 @@ int FileCopier::Impl::CheckTarget(const std::string& source, const std::string& 
 // Returns 0 (and the temporary's name) or errno; on failure no temporary remains.
 int FileCopier::Impl::CopyToTemporary(const std::string& source, const std::string& dir, std::string& temp)
 {
-    const std::string prefix = IncludeTrailingSeparator(dir, WindowsPaths) + ".ferrix-" +
-                               std::to_string(GetCurrentProcessId()) + "-";
+    const std::string prefix = IncludeTrailingSeparator(dir, WindowsPaths) + tempPrefix;
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = prefix + std::to_string(++tempCounter) + ".tmp";
-        if (CopyFileW(ToUtf16(source).c_str(), ToUtf16(temp).c_str(), TRUE))  // fails rather than overwrite a stranger's file
+        if (CopyFileW(ExtendedPath(source).c_str(), ExtendedPath(temp).c_str(), TRUE))  // fails rather than overwrite a stranger's file
             return 0;
         const DWORD error = GetLastError();
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
@@ -214,6 +418,67 @@ int FileCopier::Impl::CopyToTemporary(const std::string& source, const std::stri
         }
     }
     return EEXIST;
+}
+
+namespace {
+
+// Makes the complete temporary `temp` durable before it takes a name: its data and
+// attributes are flushed through its own handle, which needs no administrator rights
+// (the whole volume would). With `replaced`, it first takes what the replaced file
+// keeps. Returns 0 or errno.
+int Seal(const std::string& temp, Replaced* replaced)
+{
+    const std::wstring wide = ExtendedPath(temp);
+    DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return LastErrno();
+    // A read-only copy cannot be opened for writing, which the flush needs.
+    if ((attributes & FILE_ATTRIBUTE_READONLY) && !SetFileAttributesW(wide.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY))
+        return LastErrno();
+    // Readers (a virus scanner) may look meanwhile; no one writes.
+    const HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE | WRITE_DAC, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return LastErrno();
+    if (replaced) {
+        KeepAccessList(h, *replaced);
+        if (replaced->attributes)  // "normal" stands only alone
+            attributes = (attributes & ~FILE_ATTRIBUTE_NORMAL) | replaced->attributes;
+    }
+    FILE_BASIC_INFO basic{};  // times left as the copy made them
+    basic.FileAttributes = attributes;
+    int error = SetFileInformationByHandle(h, FileBasicInfo, &basic, sizeof basic) ? 0 : LastErrno();
+    if (!error && !FlushFileBuffers(h))
+        error = LastErrno();
+    if (!CloseHandle(h) && !error)
+        error = LastErrno();
+    return error;
+}
+
+}  // namespace
+
+// Deletes, once per folder `dir` of the run, the temporaries that runs since ended
+// left there (cut short by a crash or a power cut): only names of ours, only
+// regular files, never through a link.
+void FileCopier::Impl::SweepTemporaries(const std::string& dir)
+{
+    if (!swept.insert(dir).second)
+        return;
+    std::wstring folder = ExtendedPath(Below(dir));
+    if (!folder.ends_with(L'\\'))
+        folder += L'\\';
+    WIN32_FIND_DATAW found;
+    const HANDLE h = FindFirstFileW((folder + L".ferrix-*.tmp").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE)
+        return;  // none, or the folder cannot be searched: the copy will say
+    do {
+        DWORD id = 0;
+        std::uint64_t start = 0;
+        if (!(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+            ParseTemporaryName(ToUtf8(found.cFileName), id, start) && ProcessGone(id, start))
+            RemoveStale(folder + found.cFileName);
+    } while (FindNextFileW(h, &found));
+    FindClose(h);
 }
 
 FileCopier::FileCopier(const std::string& targetRoot) : impl_(std::make_unique<Impl>())
@@ -246,15 +511,21 @@ int FileCopier::Copy(std::string_view source, std::string_view relative, bool re
 {
     const std::string from(source);
     const PathParts to = SplitRelative(relative);
+    // A folder Windows reserves the name of is never made. A listed name holding a
+    // separator (Special) joined `relative` as two levels: the first is no folder
+    // of the source unless the source has it.
+    if (!AreFolderNames(to.dir) ||
+        (kind == EntryKind::Special && !DirectoryExists(ExtractFileDir(from, WindowsPaths))))
+        return EINVAL;
     // The target's folder comes first, whatever becomes of the file: a folder whose
     // files cannot be copied is still recreated.
     if (const int e = impl_->PrepareTargetDir(to.dir, true))
         return e;
-    if (kind == EntryKind::Special)
+    if (kind == EntryKind::Special || IsReservedName(to.name))
         return EINVAL;
     if (kind == EntryKind::Dangling)
         return ENOENT;
-    const DWORD attributes = GetFileAttributesW(ToUtf16(from).c_str());
+    const DWORD attributes = GetFileAttributesW(ExtendedPath(from).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return LastErrno();
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
@@ -263,12 +534,22 @@ int FileCopier::Copy(std::string_view source, std::string_view relative, bool re
     const std::string target = IncludeTrailingSeparator(dir, WindowsPaths) + to.name;
     if (const int e = impl_->CheckTarget(from, target, replace))
         return e;
+    impl_->SweepTemporaries(to.dir);
 
+    const DWORD old = replace ? GetFileAttributesW(ExtendedPath(target).c_str()) : INVALID_FILE_ATTRIBUTES;
+    Replaced replaced;
+    if (old != INVALID_FILE_ATTRIBUTES)
+        replaced = ReplacedFile(ExtendedPath(from), ExtendedPath(target), old);
     std::string temp;
     if (const int e = impl_->CopyToTemporary(from, dir, temp))
         return e;
+    if (const int e = Seal(temp, old != INVALID_FILE_ATTRIBUTES ? &replaced : nullptr)) {
+        RemoveTemporary(temp);
+        return e;
+    }
     // Without REPLACE_EXISTING the move fails on an existing name: an atomic no-replace.
-    if (!MoveFileExW(ToUtf16(temp).c_str(), ToUtf16(target).c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0)) {
+    const DWORD how = (replace ? MOVEFILE_REPLACE_EXISTING : 0) | MOVEFILE_WRITE_THROUGH;
+    if (!MoveFileExW(ExtendedPath(temp).c_str(), ExtendedPath(target).c_str(), how)) {
         const int e = LastErrno();
         RemoveTemporary(temp);
         return e;
@@ -283,29 +564,8 @@ bool FileCopier::TargetFileExists(std::string_view relative)
            FileExists(IncludeTrailingSeparator(impl_->Below(at.dir), WindowsPaths) + at.name);
 }
 
-int FileCopier::Flush()
-{
-    int failed = 0;
-    bool refused = false;
-    for (const std::string& root : impl_->volumes) {
-        if (root.size() != 3 || root[1] != ':')
-            continue;  // a network share: its server decides when data is stored
-        const std::wstring device = L"\\\\.\\" + ToUtf16(root.substr(0, 2));
-        const HANDLE h = CreateFileW(device.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                     OPEN_EXISTING, 0, nullptr);
-        if (h == INVALID_HANDLE_VALUE) {
-            refused = true;  // only an administrator may open a whole volume
-            continue;
-        }
-        if (!FlushFileBuffers(h)) {
-            if (GetLastError() == ERROR_INVALID_FUNCTION)
-                refused = true;
-            else if (!failed)
-                failed = LastErrno();
-        }
-        CloseHandle(h);
-    }
-    return failed ? failed : refused ? ENOTSUP : 0;
-}
+// Each copy was flushed through its own handle before it took its name, and named
+// with a write-through move: nothing is left to flush.
+int FileCopier::Flush() { return 0; }
 
 }  // namespace ferrix

@@ -4,6 +4,7 @@
 #include <vector>
 #include <windows.h>
 
+#include "system/LongPath_win.h"
 #include "system/PathRules.h"
 #include "system/Utf16_win.h"
 
@@ -15,7 +16,7 @@ constexpr DWORD kNoAttributes = INVALID_FILE_ATTRIBUTES;
 
 DWORD Attributes(const std::string& path)
 {
-    return path.empty() ? kNoAttributes : GetFileAttributesW(ToUtf16(path).c_str());
+    return path.empty() ? kNoAttributes : GetFileAttributesW(ExtendedPath(path).c_str());
 }
 
 // `dir` with "/" written as "\" and trailing separators dropped, except the one
@@ -52,7 +53,7 @@ bool ForceDirectories(const std::string& dir)
     const std::string parent = ExtractFileDir(path, WindowsPaths);
     if (!parent.empty() && parent != path && !ForceDirectories(parent))
         return false;
-    return CreateDirectoryW(ToUtf16(path).c_str(), nullptr) ||
+    return CreateDirectoryW(ExtendedPath(path).c_str(), nullptr) ||
            (GetLastError() == ERROR_ALREADY_EXISTS && DirectoryExists(path));
 }
 
@@ -64,7 +65,7 @@ bool AppendToFile(const std::string& path, std::string_view bytes)
     if (attributes != kNoAttributes &&
         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_REPARSE_POINT)))
         return false;
-    const std::wstring wide = ToUtf16(path);
+    const std::wstring wide = ExtendedPath(path);
     const HANDLE h = CreateFileW(wide.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE)

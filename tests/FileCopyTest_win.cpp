@@ -1,13 +1,19 @@
+#include <algorithm>
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <aclapi.h>
 
 #include "TempTree.h"
+#include "copy/ListFiles.h"
 #include "system/FileCopy.h"
 #include "system/FileSystem.h"
 #include "system/PathRules.h"
 
 namespace ferrix {
+namespace test {
+std::vector<std::wstring> FlushedFiles();  // the test program's shim
+}  // namespace test
 namespace {
 
 using test::ReadFile;
@@ -43,18 +49,56 @@ TEST(FileCopyWindows, CopiesBetweenDrives)
     EXPECT_EQ(TreeListing(onC / "in"), (std::vector<std::string>{"deep/", "deep/b.txt"}));
 }
 
-// Flushing a volume needs administrator rights, and Wine's drives have no volume
-// device that flushes: the refusal is reported as such (ENOTSUP), never taken for success.
-TEST(FileCopyWindows, FlushFlushesTheTargetVolumesOrSaysWhyNot)
+// "Ready" means on disk for every user: each copy is flushed through its own handle
+// (the whole volume could be flushed only by an administrator) while it still has its
+// temporary name, so that no name ever leads to a copy not yet on disk.
+TEST(FileCopyWindows, EachCopyIsFlushedBeforeItIsNamed)
 {
     TempDir tmp;
     WriteFile(tmp / "src/a", "a");
+    WriteFile(tmp / "src/r", "read-only", 0444);
     test::MakeDirs(tmp / "dst");
     FileCopier copier(tmp / "dst");
-    EXPECT_EQ(copier.Flush(), 0) << "nothing copied yet";
+    const std::size_t before = test::FlushedFiles().size();
     ASSERT_EQ(copier.Copy(tmp / "src/a", "a", true), 0);
-    const int error = copier.Flush();
-    EXPECT_TRUE(error == 0 || error == ENOTSUP) << error;
+    ASSERT_EQ(copier.Copy(tmp / "src/r", "sub\\r", true), 0);
+    const std::vector<std::wstring> flushed = test::FlushedFiles();
+    ASSERT_EQ(flushed.size(), before + 2);
+    for (std::size_t i = before; i < flushed.size(); ++i)
+        EXPECT_NE(flushed[i].find(L"\\.ferrix-"), std::wstring::npos) << "flushed under its temporary name";
+    EXPECT_NE(GetFileAttributesA((tmp / "dst/sub/r").c_str()) & FILE_ATTRIBUTE_READONLY, 0u) << "read-only again";
+    EXPECT_EQ(ReadFile(tmp / "dst/sub/r"), "read-only");
+    EXPECT_EQ(copier.Flush(), 0);
+}
+
+// A run cut short (a crash, a power cut) leaves its temporary behind: the next run
+// into that folder removes those of processes that are gone, and nothing else.
+TEST(FileCopyWindows, TemporariesOfEndedRunsAreRemoved)
+{
+    TempDir tmp;
+    WriteFile(tmp / "src/a", "a");
+    FILETIME created, exited, kernel, user;
+    ASSERT_TRUE(GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user));
+    const std::string self = std::to_string(GetCurrentProcessId());
+    const std::string started =
+        std::to_string((static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime);
+    const std::vector<std::string> stale = {".ferrix-4294967292-1-1.tmp",     // no such process
+                                            ".ferrix-" + self + "-1-2.tmp"};  // an earlier process with our id
+    const std::vector<std::string> kept = {".ferrix-" + self + "-" + started + "-999.tmp",  // a live run's
+                                           ".ferrix-x.tmp", "ferrix-4294967292-1-1.tmp", "keep.tmp"};
+    for (const std::string& name : stale)
+        WriteFile(tmp / ("dst/" + name), "stale", 0444);
+    for (const std::string& name : kept)
+        WriteFile(tmp / ("dst/" + name), "other");
+    test::MakeDirs(tmp / "dst/.ferrix-4294967292-1-3.tmp");  // a folder: never ours
+    FileCopier copier(tmp / "dst");
+    ASSERT_EQ(copier.Copy(tmp / "src/a", "a", true), 0);
+    std::vector<std::string> expected = kept;
+    expected.insert(expected.end(), {".ferrix-4294967292-1-3.tmp/", "a"});
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> listed = TreeListing(tmp / "dst");
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, expected);
 }
 
 // Windows names one file in many ways: a hard link, another letter case.
@@ -142,6 +186,174 @@ TEST(FileCopyWindows, LockedSourceFailsAndKeepsTheOldTarget)
     EXPECT_EQ(TreeListing(tmp / "dst"), std::vector<std::string>{"locked.txt"});
     EXPECT_EQ(copier.Copy(tmp / "src/locked.txt", "locked.txt", true), 0) << "once released";
     EXPECT_EQ(ReadFile(tmp / "dst/locked.txt"), "new");
+}
+
+// The test program refuses a plain path of 260 characters or more, as Windows does
+// without its long-path policy (Wine has no such limit): a tree deeper than that is
+// listed, copied, found and replaced all the same, its paths kept in the plain form.
+TEST(FileCopyWindows, TreesDeeperThan260CharactersAreListedAndCopied)
+{
+    TempDir tmp;
+    const std::string level(100, 'd');
+    const std::string deep = level + "\\" + level + "\\" + level + "\\f.txt";
+    WriteFile(tmp / ("src\\" + deep), "deep");
+    test::MakeDirs(tmp / "dst");
+    FileList list;
+    std::vector<std::string> unreadable;
+    ListFiles(list, tmp / "src", "*.*", true, &unreadable);
+    EXPECT_TRUE(unreadable.empty()) << unreadable.front();
+    ASSERT_EQ(list.Count(), 1u);
+    EXPECT_EQ(list[0], tmp / ("src\\" + deep));
+
+    FileCopier copier(tmp / "dst");
+    EXPECT_EQ(copier.Copy(list[0], deep, false, list.Kind(0)), 0);
+    EXPECT_TRUE(copier.TargetFileExists(deep));
+    EXPECT_EQ(copier.Copy(list[0], deep, false), EEXIST);
+    WriteFile(tmp / ("src\\" + deep), "deeper");
+    EXPECT_EQ(copier.Copy(list[0], deep, true), 0);
+    EXPECT_EQ(ReadFile(tmp / ("dst\\" + deep)), "deeper");
+    const int flushed = copier.Flush();
+    EXPECT_TRUE(flushed == 0 || flushed == ENOTSUP) << flushed;
+}
+
+// Names Windows reserves are never made, as a file or a folder (made through the
+// extended form, Explorer could not delete them); a folder above a refused file
+// is made as for any file that cannot be copied.
+TEST(FileCopyWindows, NamesWindowsReservesAreRefused)
+{
+    TempDir tmp;
+    WriteFile(tmp / "src/ok.txt", "ok");
+    test::MakeDirs(tmp / "dst");
+    FileCopier copier(tmp / "dst");
+    for (const char* relative : {"CON", "aux.txt", "trail.", "space ", "sub\\nul", "COM1\\x.txt", "dir.\\x.txt",
+                                 "a:b", "sub\\Lpt3.log"})
+        EXPECT_EQ(copier.Copy(tmp / "src/ok.txt", relative, true), EINVAL) << relative;
+    EXPECT_EQ(TreeListing(tmp / "dst"), std::vector<std::string>{"sub/"});
+}
+
+// A Linux file may hold a backslash in its name, which Wine lists as it is (ctest
+// makes "back\slash.txt" in the folder FERRIX_ODD_NAMES): its copy is refused, and
+// leaves no folder "back" behind.
+TEST(FileCopyWindows, ANameHoldingABackslashIsRefusedWithoutAStrayFolder)
+{
+    const char* odd = std::getenv("FERRIX_ODD_NAMES");
+    if (!odd || !*odd)
+        GTEST_SKIP() << "no folder with a backslash name given in FERRIX_ODD_NAMES";
+    TempDir tmp;
+    FileList list;
+    ListFiles(list, odd, "*.*", true, nullptr);
+    ASSERT_EQ(list.Count(), 1u);
+    EXPECT_TRUE(std::string(list[0]).ends_with("\\back\\slash.txt")) << list[0];
+    EXPECT_EQ(list.Kind(0), EntryKind::Special);
+    FileCopier copier(tmp.Path());
+    EXPECT_EQ(copier.Copy(list[0], "back\\slash.txt", true, list.Kind(0)), EINVAL);
+    EXPECT_TRUE(TreeListing(tmp.Path()).empty());
+}
+
+// The SID of the user running the tests, or of everyone.
+std::vector<BYTE> Sid(bool everyone)
+{
+    std::vector<BYTE> sid(SECURITY_MAX_SID_SIZE);
+    DWORD size = static_cast<DWORD>(sid.size());
+    if (everyone) {
+        EXPECT_TRUE(CreateWellKnownSid(WinWorldSid, nullptr, sid.data(), &size));
+        return sid;
+    }
+    HANDLE token = nullptr;
+    EXPECT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+    std::vector<BYTE> user(256);
+    DWORD needed = 0;
+    EXPECT_TRUE(GetTokenInformation(token, TokenUser, user.data(), static_cast<DWORD>(user.size()), &needed));
+    CloseHandle(token);
+    const PSID own = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+    EXPECT_TRUE(CopySid(static_cast<DWORD>(sid.size()), sid.data(), own));
+    return sid;
+}
+
+struct Grant {
+    bool everyone;
+    DWORD rights;
+};
+
+// Gives `path` a protected access list of `grants` alone; false where the file
+// system keeps no access list (Wine's, on some Linux file systems).
+bool SetAccessList(const std::string& path, const std::vector<Grant>& grants)
+{
+    std::vector<std::vector<BYTE>> sids;
+    std::vector<EXPLICIT_ACCESSW> entries;
+    for (const Grant& grant : grants) {
+        sids.push_back(Sid(grant.everyone));
+        EXPLICIT_ACCESSW entry{};
+        entry.grfAccessPermissions = grant.rights;
+        entry.grfAccessMode = GRANT_ACCESS;
+        entry.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+        entry.Trustee.ptstrName = reinterpret_cast<LPWSTR>(sids.back().data());
+        entries.push_back(entry);
+    }
+    PACL acl = nullptr;
+    if (SetEntriesInAclW(static_cast<ULONG>(entries.size()), entries.data(), nullptr, &acl) != ERROR_SUCCESS)
+        return false;
+    std::wstring wide(path.begin(), path.end());
+    const DWORD error = SetNamedSecurityInfoW(wide.data(), SE_FILE_OBJECT,
+                                              DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                                              nullptr, acl, nullptr);
+    LocalFree(acl);
+    return error == ERROR_SUCCESS;
+}
+
+// The grants of the access list of `path`, in order.
+std::vector<std::pair<bool, DWORD>> AccessListOf(const std::string& path)
+{
+    std::wstring wide(path.begin(), path.end());
+    PACL acl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    std::vector<std::pair<bool, DWORD>> grants;
+    if (GetNamedSecurityInfoW(wide.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &acl, nullptr,
+                              &descriptor) != ERROR_SUCCESS)
+        return grants;
+    std::vector<BYTE> everyone = Sid(true);
+    for (DWORD i = 0; acl && i < acl->AceCount; ++i) {
+        void* entry = nullptr;
+        if (GetAce(acl, i, &entry) && static_cast<ACE_HEADER*>(entry)->AceType == ACCESS_ALLOWED_ACE_TYPE) {
+            auto* ace = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+            grants.emplace_back(EqualSid(&ace->SidStart, everyone.data()), ace->Mask);
+        }
+    }
+    LocalFree(descriptor);
+    return grants;
+}
+
+// A replaced file keeps its hidden attribute, and its access list where that lets
+// no one read who could not read the source (kept: the owner alone, reading only);
+// where it would open the copy to more readers (everyone), the copy takes the
+// folder's inherited list as a new file does. Wine keeps no access list of its own
+// (it shows one made of the Unix permission bits): there only the attribute is seen.
+TEST(FileCopyWindows, ReplacingKeepsWhatTheOldFileWasWhereItLetsNoMoreRead)
+{
+    TempDir tmp;
+    WriteFile(tmp / "src/a", "new a");
+    WriteFile(tmp / "src/b", "new b");
+    WriteFile(tmp / "dst/a", "old a");
+    WriteFile(tmp / "dst/b", "old b");
+    const std::vector<Grant> ownerOnly = {{false, FILE_ALL_ACCESS}};
+    ASSERT_TRUE(SetAccessList(tmp / "src/a", ownerOnly));
+    ASSERT_TRUE(SetAccessList(tmp / "src/b", ownerOnly));
+    ASSERT_TRUE(SetAccessList(tmp / "dst/a", {{false, FILE_GENERIC_READ | FILE_GENERIC_WRITE | DELETE}}));
+    ASSERT_TRUE(SetAccessList(tmp / "dst/b", {{false, FILE_ALL_ACCESS}, {true, FILE_GENERIC_READ}}));
+    ASSERT_TRUE(SetFileAttributesA((tmp / "dst/a").c_str(), FILE_ATTRIBUTE_HIDDEN));
+    const auto keptList = AccessListOf(tmp / "dst/a");
+    const bool listsKept = keptList != AccessListOf(tmp / "dst/b");
+
+    FileCopier copier(tmp / "dst");
+    ASSERT_EQ(copier.Copy(tmp / "src/a", "a", true), 0);
+    ASSERT_EQ(copier.Copy(tmp / "src/b", "b", true), 0);
+    EXPECT_EQ(ReadFile(tmp / "dst/a"), "new a");
+    EXPECT_NE(GetFileAttributesA((tmp / "dst/a").c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+    if (!listsKept)
+        GTEST_SKIP() << "this file system keeps no access lists";
+    EXPECT_EQ(AccessListOf(tmp / "dst/a"), keptList);
+    for (const auto& [everyone, rights] : AccessListOf(tmp / "dst/b"))
+        EXPECT_FALSE(everyone) << "everyone may read the copy of a file only its owner could read";
 }
 
 }  // namespace

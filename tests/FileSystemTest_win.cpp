@@ -25,6 +25,24 @@ TEST(FileSystemWindows, ProgramDirectoryComesFromTheModuleFileName)
     EXPECT_TRUE(DirectoryExists(dir));
 }
 
+// The test program refuses a plain path of 260 characters or more (248 for a new
+// folder), as Windows does without its long-path policy.
+TEST(FileSystemWindows, PathsLongerThan260Characters)
+{
+    TempDir tmp;
+    const std::string dir = tmp / (std::string(120, 'a') + "\\..\\" + std::string(120, 'b') + "/" +
+                                   std::string(120, 'c') + "\\" + std::string(120, 'd'));
+    ASSERT_GE(dir.size(), 500u);
+    EXPECT_TRUE(ForceDirectories(dir));
+    EXPECT_TRUE(DirectoryExists(dir));
+    EXPECT_TRUE(AppendToFile(dir + "\\log.txt", "one\n"));
+    EXPECT_TRUE(AppendToFile(dir + "\\log.txt", "two\n"));
+    EXPECT_TRUE(FileExists(dir + "\\log.txt"));
+    EXPECT_EQ(test::ReadFile(dir + "\\log.txt"), "one\ntwo\n");
+    EXPECT_TRUE(DirectoryExists(tmp / std::string(120, 'b')));
+    EXPECT_FALSE(test::Exists(tmp / std::string(120, 'a'))) << "\"..\" takes the level back";
+}
+
 TEST(FileSystemWindows, ExistenceTestsAndDirectoryChains)
 {
     TempDir tmp;

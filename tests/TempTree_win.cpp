@@ -5,6 +5,7 @@
 
 #include "TempTree.h"
 #include "TempTreeSystem.h"
+#include "system/LongPath_win.h"
 #include "system/Utf16_win.h"
 #include "system/WinError_win.h"
 
@@ -16,9 +17,15 @@ constexpr std::int64_t kEpochTicks = 116444736000000000LL;  // 1970 in 100 ns ti
 
 }  // namespace
 
-std::filesystem::path FsPath(const std::string& path) { return ToUtf16(path); }
+// A long path in the extended form, as the program itself uses: trees deeper than
+// 260 characters are made, read and removed on Windows too. The library's path
+// parts take a short one better in the plain form (a drive root's parent).
+std::filesystem::path FsPath(const std::string& path)
+{
+    return std::filesystem::path(path.size() < MAX_PATH - 12 ? ToUtf16(path) : ExtendedPath(path));
+}
 
-std::string PathText(const std::filesystem::path& path) { return ToUtf8(path.wstring()); }
+std::string PathText(const std::filesystem::path& path) { return PlainPath(path.wstring()); }
 
 std::string UnusualName() { return "\xce\xba\xce\xb1\xcf\x86\xce\xad-\xe7\x8c\xab"; }  // "καφέ-猫"
 
@@ -56,7 +63,7 @@ std::string NewTempDirectory(const std::string& base)
 
 void SetMode(const std::string& path, mode_t mode)
 {
-    const std::wstring wide = ToUtf16(path);
+    const std::wstring wide = ExtendedPath(path);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         Fail("cannot read the attributes of", path, LastErrno());
@@ -69,7 +76,7 @@ void SetTimes(const std::string& path, long seconds, long nanoseconds)
 {
     const std::int64_t ticks = kEpochTicks + seconds * 10000000LL + nanoseconds / 100;
     const FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
-    const HANDLE h = CreateFileW(ToUtf16(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    const HANDLE h = CreateFileW(ExtendedPath(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         Fail("cannot open", path, LastErrno());
@@ -80,12 +87,12 @@ void SetTimes(const std::string& path, long seconds, long nanoseconds)
         Fail("cannot set the times of", path, error);
 }
 
-bool Exists(const std::string& path) { return GetFileAttributesW(ToUtf16(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::string& path) { return GetFileAttributesW(ExtendedPath(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 FileStamp Stamp(const std::string& path)
 {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(ToUtf16(path).c_str(), GetFileExInfoStandard, &data))
+    if (!GetFileAttributesExW(ExtendedPath(path).c_str(), GetFileExInfoStandard, &data))
         Fail("cannot read the attributes of", path, LastErrno());
     const std::int64_t modified =
         (static_cast<std::int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;

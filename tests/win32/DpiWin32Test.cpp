@@ -164,35 +164,9 @@ private:
     bool had_ = false;
 };
 
-// This program again, running only the child's test, with its report in `report`.
-ChildRun RunChild(const TempDir& dir, int dpi)
+ChildRun Read(std::istream& in)
 {
-    const std::string report = dir.Path() + "\\dpi" + std::to_string(dpi) + ".txt";
-    SetEnvironmentVariableW(kReportVariable, Wide(report).c_str());
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=Win32DpiChild.*";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    const BOOL started =
-        CreateProcessW(self, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
-    SetEnvironmentVariableW(kReportVariable, nullptr);
     ChildRun run;
-    if (!started) {
-        ADD_FAILURE() << "cannot start the child at " << dpi << " dpi";
-        return run;
-    }
-    if (WaitForSingleObject(process.hProcess, 120000) != WAIT_OBJECT_0) {
-        ADD_FAILURE() << "the child at " << dpi << " dpi did not end";
-        TerminateProcess(process.hProcess, 1);
-    }
-    DWORD code = 1;
-    GetExitCodeProcess(process.hProcess, &code);
-    EXPECT_EQ(code, 0u) << "the child at " << dpi << " dpi";
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    std::ifstream in(report);
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
@@ -209,6 +183,37 @@ ChildRun RunChild(const TempDir& dir, int dpi)
         run.places[form + ' ' + name] = numbers;
     }
     return run;
+}
+
+// This program again, running only the child's test, with its report in `report`.
+ChildRun RunChild(const TempDir& dir, int dpi)
+{
+    const std::string report = dir.Path() + "\\dpi" + std::to_string(dpi) + ".txt";
+    SetEnvironmentVariableW(kReportVariable, Wide(report).c_str());
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=Win32DpiChild.*";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    const BOOL started =
+        CreateProcessW(self, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+    SetEnvironmentVariableW(kReportVariable, nullptr);
+    if (!started) {
+        ADD_FAILURE() << "cannot start the child at " << dpi << " dpi";
+        return {};
+    }
+    if (WaitForSingleObject(process.hProcess, 120000) != WAIT_OBJECT_0) {
+        ADD_FAILURE() << "the child at " << dpi << " dpi did not end";
+        TerminateProcess(process.hProcess, 1);
+    }
+    DWORD code = 1;
+    GetExitCodeProcess(process.hProcess, &code);
+    EXPECT_EQ(code, 0u) << "the child at " << dpi << " dpi";
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    std::ifstream in(report);
+    return Read(in);
 }
 
 bool IsAutoSizeLabel(const std::string& key)
@@ -276,6 +281,53 @@ TEST(Win32Dpi, WindowsScaleWithTheirDisplay)
         const std::vector<int>& main = run.places.at("TFormMain -");
         EXPECT_EQ((Size{main[2], main[3]}), client) << dpi << " dpi";
         ExpectScaled(base, run);
+    }
+}
+
+}  // namespace
+}  // namespace ferrix
+
+namespace ferrix {
+namespace {
+
+// The main window's report as the child's, at the density the window has now.
+ChildRun ReportNow(const TForm& form)
+{
+    std::stringstream report;
+    report << "dpi " << form.Dpi() << ' ' << GetSystemMetrics(SM_CYMAXTRACK) << '\n';
+    Report(report, form);
+    return Read(report);
+}
+
+// Moved to a display of another density, a window scales its fonts and controls to it
+// and takes the size its layout has there; moved back, it is as it was, to the pixel.
+TEST(Win32Dpi, AWindowMovedToAnotherDisplayScalesToIt)
+{
+    FormsFixture forms;
+    TFormLog& log = forms.Log();  // sizeable, its controls aligned: they follow its size
+    TFormMain& main = forms.Main();  // fixed, its controls placed: each is scaled
+    for (TForm* form : {static_cast<TForm*>(&main), static_cast<TForm*>(&log)}) {
+        const ChildRun before = ReportNow(*form);
+        ASSERT_EQ(before.dpi, 96) << "the prefix's LogPixels";
+        for (const int dpi : {144, 96}) {
+            const HWND hwnd = WindowOf(*form);
+            RECT window;
+            GetWindowRect(hwnd, &window);
+            const RECT client{0, 0, ScaleDpi(before.places.at(std::string(form->ClassName()) + " -")[2], dpi),
+                              ScaleDpi(before.places.at(std::string(form->ClassName()) + " -")[3], dpi)};
+            RECT suggested = client;  // the system's suggestion: the client area scaled, in a frame
+            AdjustWindowRectEx(&suggested, static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)), FALSE,
+                               static_cast<DWORD>(GetWindowLongW(hwnd, GWL_EXSTYLE)));
+            OffsetRect(&suggested, window.left - suggested.left, window.top - suggested.top);
+            SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+            const ChildRun after = ReportNow(*form);
+            ASSERT_EQ(after.dpi, dpi);
+            if (dpi == 96) {
+                EXPECT_EQ(after.places, before.places) << form->ClassName() << " back at 96 dpi";
+            } else {
+                ExpectScaled(before, after);
+            }
+        }
     }
 }
 

@@ -82,6 +82,19 @@ void MakeFonts(NativeForm& native, const FormLayout& layout)
         DeleteObject(oldBold);
 }
 
+// Gives the window the client area `client` with the frame it has now, should the
+// frame foreseen for its density differ from the one it has.
+void FitClientArea(HWND hwnd, Size client)
+{
+    RECT window, inside;
+    GetWindowRect(hwnd, &window);
+    GetClientRect(hwnd, &inside);
+    if (inside.right == client.width && inside.bottom == client.height)
+        return;
+    SetWindowPos(hwnd, nullptr, 0, 0, window.right - window.left + client.width - inside.right,
+                 window.bottom - window.top + client.height - inside.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // The window went to a display of another density: fonts and controls scaled to it, a
 // fixed window sized exactly to its scaled layout, a sizeable one as the system suggests.
 void DpiChanged(NativeForm& native, int dpi, const RECT& suggested)
@@ -92,11 +105,10 @@ void DpiChanged(NativeForm& native, int dpi, const RECT& suggested)
         return;
     native.dpi = dpi;
     MakeFonts(native, form.Layout());
-    SIZE size{suggested.right - suggested.left, suggested.bottom - suggested.top};
+    SetWindowPos(native.hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
     if (form.Layout().border != BorderStyle::Sizeable)
-        size = FrameSize(ScaleDpi(form.Layout().clientSize, dpi), form.Layout().border, dpi);
-    SetWindowPos(native.hwnd, nullptr, suggested.left, suggested.top, size.cx, size.cy,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+        FitClientArea(native.hwnd, ScaleDpi(form.Layout().clientSize, dpi));
     form.DpiChanged(oldDpi);
 }
 
@@ -318,6 +330,7 @@ NativePtr<NativeForm> CreateNativeForm(TForm& form, TForm* owner, const FormLayo
     MakeFonts(*native, layout);
     const SIZE frame = FrameSize(ScaleDpi(layout.clientSize, native->dpi), layout.border, native->dpi);
     SetWindowPos(native->hwnd, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    FitClientArea(native->hwnd, ScaleDpi(layout.clientSize, native->dpi));
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     if (layout.programIcon) {
         const auto icon = [&](int size) {

@@ -75,15 +75,13 @@ void PaintThemed(HWND hwnd, const SpeedButtonState& state, HDC dc, RECT r)
     SelectObject(dc, old);
 }
 
-void Paint(HWND hwnd, const SpeedButtonState& state)
+// Draws the button on `dc`: a paint's, or a parent's that prints it (WM_PRINTCLIENT).
+void Draw(HWND hwnd, const SpeedButtonState& state, HDC dc)
 {
-    PAINTSTRUCT paint;
-    const HDC dc = BeginPaint(hwnd, &paint);
     RECT r;
     GetClientRect(hwnd, &r);
     if (state.theme) {
         PaintThemed(hwnd, state, dc, r);
-        EndPaint(hwnd, &paint);
         return;
     }
     FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
@@ -110,6 +108,13 @@ void Paint(HWND hwnd, const SpeedButtonState& state)
         DrawTextW(dc, text.c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
     SelectObject(dc, old);
+}
+
+void Paint(HWND hwnd, const SpeedButtonState& state)
+{
+    PAINTSTRUCT paint;
+    const HDC dc = BeginPaint(hwnd, &paint);
+    Draw(hwnd, state, dc);
     EndPaint(hwnd, &paint);
 }
 
@@ -166,6 +171,7 @@ LRESULT Handle(HWND hwnd, SpeedButtonState& state, UINT message, WPARAM wParam, 
 {
     switch (message) {
     case WM_PAINT: Paint(hwnd, state); return 0;
+    case WM_PRINTCLIENT: Draw(hwnd, state, reinterpret_cast<HDC>(wParam)); return 0;
     case WM_THEMECHANGED: OpenTheme(hwnd, state); Update(hwnd); return 0;
     case WM_ERASEBKGND: return TRUE;  // the paint fills everything
     case WM_MOUSEMOVE:

@@ -55,7 +55,6 @@ void PaintThemed(HWND hwnd, const SpeedButtonState& state, HDC dc, RECT r)
     const bool down = state.pressed && state.inside;
     const bool enabled = IsWindowEnabled(hwnd);
     const bool flat = IsFlat(hwnd);
-    // The toolbar's and the push button's parts and states, by name of each.
     const int part = flat ? int{TP_BUTTON} : int{BP_PUSHBUTTON};
     int look = flat ? int{TS_NORMAL} : int{PBS_NORMAL};
     if (!enabled)

@@ -21,17 +21,21 @@ namespace {
 
 // The copying state of the main window: controls that could change the run's
 // inputs disabled and the wait cursor, from construction until the guard ends,
-// however the run ends.
+// however the run ends. The focus goes back to the control that had it ("Copy source
+// to target", usually), which the system moved it from when disabling it, unless the
+// user has put it elsewhere since.
 class CopyingState {
 public:
     explicit CopyingState(TFormMain& form)
         : form_(form),
           controls_{form.SpeedButton1, form.SpeedButton2, form.SpeedButton3, form.CheckBox1,
-                    form.CheckBox2,    form.CheckBox3,    form.CheckBox4,    form.Button1}
+                    form.CheckBox2,    form.CheckBox3,    form.CheckBox4,    form.Button1},
+          focused_(form.ActiveControl())
     {
         form_.SetCursor(Cursor::Wait);
         for (TControl* control : controls_)
             control->SetEnabled(false);
+        movedTo_ = form_.ActiveControl();
     }
     ~CopyingState()
     {
@@ -40,6 +44,8 @@ public:
         form_.SetCursor(Cursor::Default);
         for (TControl* control : controls_)
             control->SetEnabled(true);
+        if (focused_ && focused_ != movedTo_ && form_.ActiveControl() == movedTo_)
+            focused_->SetFocus();
     }
     CopyingState(const CopyingState&) = delete;
     CopyingState& operator=(const CopyingState&) = delete;
@@ -47,6 +53,8 @@ public:
 private:
     TFormMain& form_;
     TControl* const controls_[8];
+    TControl* const focused_;      // when the run started
+    TControl* movedTo_ = nullptr;  // once its inputs were disabled
 };
 
 std::string ProgressText(std::size_t done, std::size_t total)

@@ -184,6 +184,24 @@ TEST_F(CopyRun, ShowsProgressEveryTenFilesAndDisablesItsInputs)
     EXPECT_EQ(main.GetCursor(), Cursor::Default) << "the wait cursor is gone";
 }
 
+// The run disables "Copy source to target", so the system moves the focus away from
+// it; once the run and its log window are over, the focus is back on it.
+TEST_F(CopyRun, GivesTheFocusBackToTheCopyButton)
+{
+    WriteFile(source + "/f", "x");
+    test::MakeDirs(target);
+    forms.SetFields(source, target);
+    TFormMain& main = forms.Main();
+    main.Show();
+    ASSERT_TRUE(test::WaitActive(main));
+    main.Button1->SetFocus();
+    ASSERT_EQ(test::FocusedControl(), main.Button1);
+    const std::vector<ModalSeen> seen = forms.ClickCopy();
+    ASSERT_FALSE(seen.empty()) << "the log window opened after the run";
+    ASSERT_TRUE(test::WaitActive(main));
+    EXPECT_EQ(test::FocusedControl(), main.Button1);
+}
+
 // Where a run lets messages through (before the listing, and after each handled file
 // whose index is a multiple of ten), the label shows index + 1 of the total; a
 // skipped file is no such point, whatever its index.

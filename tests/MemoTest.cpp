@@ -103,6 +103,18 @@ TEST_F(Memo, SelectAllAndCopyPutEveryLineOnTheClipboard)
     EXPECT_EQ(test::ClipboardText(), "first\n\nthird \xE2\x82\xAC\nfourth");
 }
 
+// Opened, the log window's text has the keyboard focus: Ctrl+A and Ctrl+C copy at once.
+TEST_F(Memo, TheOpenedWindowsTextHasTheFocus)
+{
+    memo.AddLine("only line");
+    log.Show();
+    ASSERT_TRUE(test::WaitActive(log));
+    EXPECT_EQ(test::FocusedControl(), &memo);
+    test::TypeLetter('a', nullptr, test::ControlKey);
+    test::TypeLetter('c', nullptr, test::ControlKey);
+    EXPECT_EQ(test::ClipboardText(), "only line");
+}
+
 TEST_F(Memo, DraggingSelectsFromThePressToTheRelease)
 {
     memo.AddLine("alpha beta");

@@ -127,6 +127,14 @@ void TForm::Closed()
         application->Terminate();
 }
 
+void TForm::DpiChanged(int oldDpi)
+{
+    for (int& gap : rightGaps_)
+        if (gap >= 0)
+            gap = ScaleDpi(gap, Dpi(), oldDpi);
+    Realign();
+}
+
 void TForm::Realign()
 {
     const Size client = ClientSize();
@@ -144,7 +152,7 @@ void TForm::AlignChildren(TControl* parent, Rect area)
         if (auto* control = dynamic_cast<TControl*>(components_[i].get()); control && control->Parent() == parent)
             children.emplace_back(i, control);
     for (auto [index, child] : children) {
-        const int height = child->Spec().bounds.height;
+        const int height = Scaled(child->Spec().bounds).height;
         if (child->Spec().align == Align::Top) {
             child->SetBounds({area.left, area.top, area.width, height});
             area.top += height;
@@ -159,7 +167,7 @@ void TForm::AlignChildren(TControl* parent, Rect area)
             child->SetBounds(area);
         } else if (child->Spec().options & AnchorRight) {
             if (rightGaps_[index] < 0)
-                rightGaps_[index] = width - child->Spec().bounds.Right();
+                rightGaps_[index] = width - Scaled(child->Spec().bounds).Right();
             Rect bounds = child->Bounds();
             bounds.left = width - rightGaps_[index] - bounds.width;
             child->SetBounds(bounds);

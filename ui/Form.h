@@ -37,6 +37,12 @@ public:
     void SetCaption(const std::string& caption);
     Size ClientSize() const;
 
+    // The pixels per inch of the display the window is on, which its layout is scaled
+    // to (96 where the toolkit scales on its own); the layout's pixels scaled so.
+    int Dpi() const;
+    int Scaled(int layoutPixels) const { return ScaleDpi(layoutPixels, Dpi()); }
+    Rect Scaled(const Rect& layoutRect) const { return ScaleDpi(layoutRect, Dpi()); }
+
     void Show();
     void Hide();
     bool Visible() const;
@@ -83,6 +89,9 @@ public:
     void Shown() { Raise(OnShow, this); }
     void Closed();
     void Realign();
+    // The back end: the window moved to a display of another density, from `oldDpi`,
+    // and its controls are back at their scaled layout places; aligns them anew.
+    void DpiChanged(int oldDpi);
 
 private:
     void Build();

@@ -2,6 +2,7 @@
 #include <windows.h>
 // after windows.h, which they need
 #include <commctrl.h>
+#include <uxtheme.h>
 
 #include <gtest/gtest.h>
 #include <chrono>
@@ -410,6 +411,50 @@ TEST(Win32BackEnd, TheDirectoryListIsATreeThatOnlyTheProgramFolds)
     expanding.itemNew.hItem = EntryItem(list, 0);
     EXPECT_EQ(SendMessageW(WindowOf(chooser), WM_NOTIFY, expanding.hdr.idFrom, reinterpret_cast<LPARAM>(&expanding)),
               TRUE);
+}
+
+// The client area of `hwnd` as it draws itself for printing, one colour per pixel.
+std::vector<COLORREF> Printed(HWND hwnd)
+{
+    RECT r;
+    GetClientRect(hwnd, &r);
+    const HDC screen = GetDC(nullptr);
+    const HDC dc = CreateCompatibleDC(screen);
+    const HBITMAP bitmap = CreateCompatibleBitmap(screen, r.right, r.bottom);
+    const HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < r.bottom; ++y)
+        for (int x = 0; x < r.right; ++x)
+            pixels.push_back(GetPixel(dc, x, y));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+// With a visual style, a speed button is framed as the push buttons beside it are: the
+// same pixels, its caption apart, where one of the same size has the same caption.
+TEST(Win32BackEnd, SpeedButtonsAreDrawnInTheVisualStyle)
+{
+    if (!IsThemeActive())
+        GTEST_SKIP() << "no visual style is active";
+    static constexpr ControlSpec kControls[] = {
+        {.kind = ControlKind::Button, .name = "Push", .bounds = {8, 8, 75, 25}, .caption = "Go"},
+        {.kind = ControlKind::SpeedButton, .name = "Speed", .bounds = {8, 40, 75, 25}, .caption = "Go"},
+    };
+    static constexpr FormLayout kLayout = {
+        .name = "TFormButtons", .caption = "Buttons", .clientSize = {100, 80}, .border = BorderStyle::Single,
+        .controls = kControls};
+    TForm form(nullptr, kLayout);
+    const std::vector<COLORREF> push = Printed(WindowOf(*form.Find<TControl>("Push")));
+    const std::vector<COLORREF> speed = Printed(WindowOf(*form.Find<TControl>("Speed")));
+    ASSERT_EQ(push.size(), speed.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < push.size(); ++i)
+        differing += push[i] != speed[i];
+    EXPECT_LT(differing, static_cast<int>(push.size()) / 20) << "of " << push.size() << " pixels";
 }
 
 }  // namespace

@@ -294,6 +294,9 @@ void TForm::SetCaption(const std::string& caption) { native_->window->setWindowT
 
 Size TForm::ClientSize() const { return {native_->window->width(), native_->window->height()}; }
 
+// Qt lays windows out in device-independent pixels and scales them to the display itself.
+int TForm::Dpi() const { return kLayoutDpi; }
+
 void TForm::Show() { native_->window->show(); }
 
 void TForm::Hide() { native_->window->hide(); }

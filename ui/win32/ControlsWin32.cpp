@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "ui/Buttons.h"
+#include "ui/DirectoryListBox.h"
 #include "ui/Edit.h"
 #include "ui/Label.h"
 #include "ui/Memo.h"
@@ -33,7 +34,28 @@ POINT ParentOrigin(const TControl& control)
 }
 
 // A combo box's window is as high as its list when dropped down.
-int WindowHeight(ControlKind kind, int height) { return kind == ControlKind::DriveComboBox ? height + 200 : height; }
+int WindowHeight(const TControl& control, int height)
+{
+    return control.Kind() == ControlKind::DriveComboBox ? height + control.Form().Scaled(200) : height;
+}
+
+// A drop-down list is as high as its font makes its selection field, which does not
+// grow with the density as the layout does: the field is made as high as the layout says.
+// The field's height as set and as read back differ by a few pixels in some versions of
+// the control: each try corrects the last by what the window still lacks.
+void FitComboHeight(HWND combo, int height)
+{
+    LRESULT field = SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+    for (int tries = 0; tries < 3 && field != CB_ERR; ++tries) {
+        RECT r;
+        GetWindowRect(combo, &r);  // the closed list's
+        const int lacking = height - (r.bottom - r.top);
+        if (lacking == 0 || field + lacking <= 0)
+            return;
+        field += lacking;
+        SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+    }
+}
 
 void MoveControlWindow(const TControl& control)
 {
@@ -42,8 +64,10 @@ void MoveControlWindow(const TControl& control)
         return;
     const POINT origin = ParentOrigin(control);
     SetWindowPos(native.hwnd, nullptr, origin.x + native.bounds.left, origin.y + native.bounds.top,
-                 native.bounds.width, WindowHeight(control.Kind(), native.bounds.height),
+                 native.bounds.width, WindowHeight(control, native.bounds.height),
                  SWP_NOZORDER | SWP_NOACTIVATE);
+    if (control.Kind() == ControlKind::DriveComboBox)
+        FitComboHeight(native.hwnd, native.bounds.height);
 }
 
 bool IsInside(const TControl& control, const TControl& container)
@@ -329,7 +353,7 @@ NativePtr<NativeComponent> CreateNativeComponent(TComponent& component, const Co
     NativePtr<NativeComponent> native(new NativeComponent);
     native->component = &component;
     native->id = form.nextId++;
-    native->bounds = spec.bounds;
+    native->bounds = component.Form().Scaled(spec.bounds);
     native->hwnd = CreateControlWindow(component, spec, form.hwnd, native->id);
     if (spec.kind != ControlKind::Panel && !native->hwnd)
         throw Error("Cannot create the control " + std::string(spec.name));
@@ -343,14 +367,38 @@ NativePtr<NativeComponent> CreateNativeComponent(TComponent& component, const Co
         native->bounds.width = size.width;
         native->bounds.height = size.height;
     }
-    const auto& control = static_cast<const TControl&>(component);
-    const POINT origin = ParentOrigin(control);
+    const POINT origin = ParentOrigin(static_cast<const TControl&>(component));
     SetWindowPos(native->hwnd, nullptr, origin.x + native->bounds.left, origin.y + native->bounds.top,
-                 native->bounds.width, WindowHeight(spec.kind, native->bounds.height), SWP_NOZORDER | SWP_NOACTIVATE);
+                 native->bounds.width, WindowHeight(static_cast<const TControl&>(component), native->bounds.height),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    if (spec.kind == ControlKind::DriveComboBox)
+        FitComboHeight(native->hwnd, native->bounds.height);
     if (*spec.hint)
         AddHint(form, native->hwnd, spec.hint);
     MakeAccessible(component, native->hwnd);
     return native;
+}
+
+void RescaleControl(TComponent& component)
+{
+    NativeComponent& native = component.Native();
+    const auto* control = ControlOf(component);
+    if (!control)
+        return;
+    const ControlSpec& spec = component.Spec();
+    native.bounds = component.Form().Scaled(spec.bounds);
+    if (native.hwnd) {
+        SendMessageW(native.hwnd, WM_SETFONT,
+                     reinterpret_cast<WPARAM>(FormFont(component.Form(), spec.options & BoldFont)), TRUE);
+        if (spec.kind == ControlKind::Label && (spec.options & AutoSize)) {
+            const Size size = LabelSize(native.hwnd, WindowText(native.hwnd));
+            native.bounds.width = size.width;
+            native.bounds.height = size.height;
+        }
+        if (spec.kind == ControlKind::DirectoryListBox)
+            RescaleDirectoryTree(static_cast<TDirectoryListBox&>(component), native.hwnd);
+    }
+    MoveControlWindow(*control);
 }
 
 HWND WindowOf(const TControl& control) { return control.Native().hwnd; }
@@ -406,8 +454,9 @@ Rect TControl::ClientRect() const
     const Rect r = Bounds();
     if (Kind() != ControlKind::GroupBox)
         return {0, 0, r.width, r.height};
-    const int top = Form().Layout().fontHeight + 4;
-    return {2, top, r.width - 4, r.height - top - 2};
+    const int side = Form().Scaled(2);
+    const int top = Form().Scaled(Form().Layout().fontHeight + 4);
+    return {side, top, r.width - 2 * side, r.height - top - side};
 }
 
 bool TControl::Enabled() const
@@ -429,10 +478,18 @@ bool TControl::Visible() const
 
 bool TControl::Focused() const { return Native().hwnd && GetFocus() == Native().hwnd; }
 
+// In a form that is not the active window, the control gets the focus when the form
+// is activated next, rather than activating it now.
 void TControl::SetFocus()
 {
-    if (Native().hwnd)
-        ::SetFocus(Native().hwnd);
+    const HWND hwnd = Native().hwnd;
+    if (!hwnd)
+        return;
+    NativeForm& form = Form().Native();
+    if (GetActiveWindow() != form.hwnd)
+        form.lastFocus = hwnd;
+    else
+        ::SetFocus(hwnd);
 }
 
 std::string TLabel::Caption() const { return Narrow(WindowText(Native().hwnd)); }

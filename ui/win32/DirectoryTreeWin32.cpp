@@ -133,12 +133,14 @@ void DrawFolder(HDC dc, int x, int y, bool open)
     DeleteObject(pen);
 }
 
-// The two folders as the tree's images, on a masked-out background.
-HIMAGELIST MakeFolders()
+// The two folders as the tree's images, on a masked-out background, `size` pixels
+// square: drawn at the layout's size and stretched pixel by pixel, the mask colour intact.
+HIMAGELIST MakeFolders(int size)
 {
-    const HIMAGELIST images = ImageList_Create(kFolderSize, kFolderSize, ILC_COLOR24 | ILC_MASK, 2, 0);
+    const HIMAGELIST images = ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, 2, 0);
     const HDC screen = GetDC(nullptr);
     const HDC dc = CreateCompatibleDC(screen);
+    const HDC scaled = CreateCompatibleDC(screen);
     for (const bool open : {false, true}) {
         const HBITMAP bitmap = CreateCompatibleBitmap(screen, kFolderSize, kFolderSize);
         const HGDIOBJ old = SelectObject(dc, bitmap);
@@ -147,10 +149,17 @@ HIMAGELIST MakeFolders()
         FillRect(dc, &all, background);
         DeleteObject(background);
         DrawFolder(dc, 0, (kFolderSize - 12) / 2, open);
+        const HBITMAP large = CreateCompatibleBitmap(screen, size, size);
+        const HGDIOBJ oldLarge = SelectObject(scaled, large);
+        SetStretchBltMode(scaled, COLORONCOLOR);
+        StretchBlt(scaled, 0, 0, size, size, dc, 0, 0, kFolderSize, kFolderSize, SRCCOPY);
+        SelectObject(scaled, oldLarge);
         SelectObject(dc, old);
-        ImageList_AddMasked(images, bitmap, RGB(255, 0, 255));
+        ImageList_AddMasked(images, large, RGB(255, 0, 255));
+        DeleteObject(large);
         DeleteObject(bitmap);
     }
+    DeleteDC(scaled);
     DeleteDC(dc);
     ReleaseDC(nullptr, screen);
     return images;
@@ -183,14 +192,25 @@ HWND CreateDirectoryTree(TDirectoryListBox& list, HWND form, UINT id)
         0, 0, 0, 0, form, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
     if (!hwnd)
         return hwnd;
-    auto* state = new TreeState{&list, {}, MakeFolders()};
+    auto* state = new TreeState{&list, {}, nullptr};
     SetPropW(hwnd, kTreeProperty, state);
     SetWindowSubclass(hwnd, TreeProc, kTreeSubclass, reinterpret_cast<DWORD_PTR>(state));
-    TreeView_SetImageList(hwnd, state->folders, TVSIL_NORMAL);
-    TreeView_SetItemHeight(hwnd, kItemHeight);
-    TreeView_SetIndent(hwnd, kIndent);
+    RescaleDirectoryTree(list, hwnd);
     SetTimer(hwnd, kWatchTimer, kWatchInterval, nullptr);
     return hwnd;
+}
+
+// The rows, the indent and the folders at the form's density.
+void RescaleDirectoryTree(TDirectoryListBox& list, HWND tree)
+{
+    TreeState& state = StateOf(tree);
+    const HIMAGELIST old = state.folders;
+    state.folders = MakeFolders(list.Form().Scaled(kFolderSize));
+    TreeView_SetImageList(tree, state.folders, TVSIL_NORMAL);
+    if (old)
+        ImageList_Destroy(old);
+    TreeView_SetItemHeight(tree, list.Form().Scaled(kItemHeight));
+    TreeView_SetIndent(tree, list.Form().Scaled(kIndent));
 }
 
 // Only the program folds and unfolds the tree's entries.

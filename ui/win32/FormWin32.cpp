@@ -35,15 +35,81 @@ DWORD ExStyleFor(BorderStyle border)
     return WS_EX_CONTROLPARENT | (border == BorderStyle::Dialog ? WS_EX_DLGMODALFRAME : 0);
 }
 
-HFONT MakeFont(const FormLayout& layout, bool bold)
+HFONT MakeFont(const FormLayout& layout, bool bold, int dpi)
 {
     LOGFONTW font{};
-    font.lfHeight = -layout.fontHeight;
+    font.lfHeight = -ScaleDpi(layout.fontHeight, dpi);
     font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
     font.lfCharSet = DEFAULT_CHARSET;
     font.lfQuality = DEFAULT_QUALITY;
     lstrcpynW(font.lfFaceName, Wide(layout.fontName).c_str(), LF_FACESIZE);
     return CreateFontIndirectW(&font);
+}
+
+// A function of user32 that older systems (and Wine 8) may lack: nullptr there.
+template <class Function>
+Function User32Function(const char* name)
+{
+    const FARPROC found = GetProcAddress(GetModuleHandleW(L"user32.dll"), name);
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(found));
+}
+
+// The window size for the client area `client` at `dpi`: the frame and caption at
+// that density where the system can tell, else at the system's.
+SIZE FrameSize(Size client, BorderStyle border, int dpi)
+{
+    using AdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+    static const auto adjustForDpi = User32Function<AdjustForDpi>("AdjustWindowRectExForDpi");
+    RECT frame{0, 0, client.width, client.height};
+    if (!adjustForDpi || !adjustForDpi(&frame, StyleFor(border), FALSE, ExStyleFor(border), static_cast<UINT>(dpi)))
+        AdjustWindowRectEx(&frame, StyleFor(border), FALSE, ExStyleFor(border));
+    return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+// The form's fonts at the form's density; the old ones go once no control uses them.
+void MakeFonts(NativeForm& native, const FormLayout& layout)
+{
+    const HFONT oldFont = native.font;
+    const HFONT oldBold = native.boldFont;
+    native.font = MakeFont(layout, false, native.dpi);
+    native.boldFont = MakeFont(layout, true, native.dpi);
+    if (native.form)
+        for (const auto& component : native.form->Components())
+            RescaleControl(*component);
+    if (oldFont)
+        DeleteObject(oldFont);
+    if (oldBold)
+        DeleteObject(oldBold);
+}
+
+// Gives the window the client area `client` with the frame it has now, should the
+// frame foreseen for its density differ from the one it has.
+void FitClientArea(HWND hwnd, Size client)
+{
+    RECT window, inside;
+    GetWindowRect(hwnd, &window);
+    GetClientRect(hwnd, &inside);
+    if (inside.right == client.width && inside.bottom == client.height)
+        return;
+    SetWindowPos(hwnd, nullptr, 0, 0, window.right - window.left + client.width - inside.right,
+                 window.bottom - window.top + client.height - inside.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The window went to a display of another density: fonts and controls scaled to it, a
+// fixed window sized exactly to its scaled layout, a sizeable one as the system suggests.
+void DpiChanged(NativeForm& native, int dpi, const RECT& suggested)
+{
+    TForm& form = *native.form;
+    const int oldDpi = native.dpi;
+    if (dpi == oldDpi || dpi <= 0)
+        return;
+    native.dpi = dpi;
+    MakeFonts(native, form.Layout());
+    SetWindowPos(native.hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (form.Layout().border != BorderStyle::Sizeable)
+        FitClientArea(native.hwnd, ScaleDpi(form.Layout().clientSize, dpi));
+    form.DpiChanged(oldDpi);
 }
 
 // Every form opens centred in the work area, the first time it is shown.
@@ -156,6 +222,7 @@ LRESULT HandleFormMessage(NativeForm& native, HWND hwnd, UINT message, WPARAM wP
             form.Shown();
         break;
     case WM_SIZE: form.Realign(); return 0;
+    case WM_DPICHANGED: DpiChanged(native, HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
     case WM_ACTIVATE:
         if (Activated(native, wParam))
             return 0;
@@ -252,17 +319,18 @@ NativePtr<NativeForm> CreateNativeForm(TForm& form, TForm* owner, const FormLayo
 {
     NativePtr<NativeForm> native(new NativeForm);
     native->form = &form;
-    native->font = MakeFont(layout, false);
-    native->boldFont = MakeFont(layout, true);
-    const DWORD style = StyleFor(layout.border);
-    const DWORD exStyle = ExStyleFor(layout.border);
-    RECT frame{0, 0, layout.clientSize.width, layout.clientSize.height};
-    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-    CreateWindowExW(exStyle, kFormClass, Wide(layout.caption).c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
-                    frame.right - frame.left, frame.bottom - frame.top, owner ? WindowOf(*owner) : nullptr, nullptr,
-                    GetModuleHandleW(nullptr), native.get());
+    const SIZE unscaled = FrameSize(layout.clientSize, layout.border, kLayoutDpi);
+    CreateWindowExW(ExStyleFor(layout.border), kFormClass, Wide(layout.caption).c_str(), StyleFor(layout.border),
+                    CW_USEDEFAULT, CW_USEDEFAULT, unscaled.cx, unscaled.cy, owner ? WindowOf(*owner) : nullptr,
+                    nullptr, GetModuleHandleW(nullptr), native.get());
     if (!native->hwnd)
         throw Error("Cannot create the window " + std::string(layout.name));
+    // Its display is known once it exists: the layout is scaled to that one's density.
+    native->dpi = WindowDpi(native->hwnd);
+    MakeFonts(*native, layout);
+    const SIZE frame = FrameSize(ScaleDpi(layout.clientSize, native->dpi), layout.border, native->dpi);
+    SetWindowPos(native->hwnd, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    FitClientArea(native->hwnd, ScaleDpi(layout.clientSize, native->dpi));
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     if (layout.programIcon) {
         const auto icon = [&](int size) {
@@ -291,6 +359,11 @@ void FinishNativeForm(TForm& form, const FormLayout& layout)
     }
     for (const ControlSpec& spec : layout.controls) {
         TComponent& component = *form.FindComponent(spec.name);
+        // A window without a tab order gives the first control that takes the focus
+        // the focus, not itself: its keys (Ctrl+A, Ctrl+C in a log) work at once.
+        if (const HWND hwnd = component.Native().hwnd;
+            !native.firstFocus && hwnd && (GetWindowLongW(hwnd, GWL_STYLE) & WS_TABSTOP))
+            native.firstFocus = hwnd;
         if (spec.kind == ControlKind::GroupBox)
             SetWindowPos(WindowOf(static_cast<TControl&>(component)), HWND_BOTTOM, 0, 0, 0, 0,
                          SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -315,6 +388,21 @@ TForm* FormOfWindow(HWND hwnd)
 const std::vector<TForm*>& ModalForms() { return Modal(); }
 
 HFONT FormFont(const TForm& form, bool bold) { return bold ? form.Native().boldFont : form.Native().font; }
+
+int WindowDpi(HWND hwnd)
+{
+    using GetDpiForWindow = UINT(WINAPI*)(HWND);
+    static const auto getDpiForWindow = User32Function<GetDpiForWindow>("GetDpiForWindow");
+    if (getDpiForWindow && hwnd)
+        if (const UINT dpi = getDpiForWindow(hwnd); dpi > 0)
+            return static_cast<int>(dpi);
+    const HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : kLayoutDpi;
+}
+
+int TForm::Dpi() const { return native_->dpi; }
 
 std::string TForm::Caption() const { return Narrow(WindowText(native_->hwnd)); }
 

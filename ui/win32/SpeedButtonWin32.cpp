@@ -1,9 +1,12 @@
 // The speed button on Win32: a window class of its own. It never takes the keyboard
 // focus; a flat one is framed only while the pointer rests on it; it answers BM_CLICK
 // (which the form's access keys send) and tells its form of a click as a push button does.
+// Where a visual style is active it is drawn in it, as the push buttons beside it are.
 #include <windows.h>
-// after windows.h, which it needs
+// after windows.h, which they need
 #include <commctrl.h>
+#include <uxtheme.h>
+#include <vssym32.h>
 #include <windowsx.h>
 
 #include "ui/Layout.h"
@@ -18,6 +21,7 @@ constexpr LONG_PTR kFlatStyle = 0x0001;  // the window style bit that makes a sp
 
 struct SpeedButtonState {
     HFONT font = nullptr;
+    HTHEME theme = nullptr;  // the visual style's buttons (a flat one's: a toolbar's); none in the classic look
     bool hot = false;      // the pointer rests on it
     bool pressed = false;  // the left button went down on it and is still down
     bool inside = false;   // ... and the pointer is over it
@@ -37,12 +41,48 @@ void Clicked(HWND hwnd)
                      reinterpret_cast<LPARAM>(hwnd));
 }
 
-void Paint(HWND hwnd, const SpeedButtonState& state)
+void OpenTheme(HWND hwnd, SpeedButtonState& state)
 {
-    PAINTSTRUCT paint;
-    const HDC dc = BeginPaint(hwnd, &paint);
+    if (state.theme)
+        CloseThemeData(state.theme);
+    state.theme = OpenThemeData(hwnd, IsFlat(hwnd) ? L"TOOLBAR" : L"BUTTON");  // nullptr without a style
+}
+
+// The visual style's button: a push button, or a flat one's toolbar button, which
+// shows nothing of itself until the pointer rests on it.
+void PaintThemed(HWND hwnd, const SpeedButtonState& state, HDC dc, RECT r)
+{
+    const bool down = state.pressed && state.inside;
+    const bool enabled = IsWindowEnabled(hwnd);
+    const bool flat = IsFlat(hwnd);
+    const int part = flat ? int{TP_BUTTON} : int{BP_PUSHBUTTON};
+    int look = flat ? int{TS_NORMAL} : int{PBS_NORMAL};
+    if (!enabled)
+        look = flat ? int{TS_DISABLED} : int{PBS_DISABLED};
+    else if (down)
+        look = flat ? int{TS_PRESSED} : int{PBS_PRESSED};
+    else if (state.hot)
+        look = flat ? int{TS_HOT} : int{PBS_HOT};
+    DrawThemeParentBackground(hwnd, dc, &r);
+    if (!flat || look != TS_NORMAL)
+        DrawThemeBackground(state.theme, dc, part, look, &r, nullptr);
+    RECT content = r;
+    GetThemeBackgroundContentRect(state.theme, dc, part, look, &r, &content);
+    const std::wstring text = WindowText(hwnd);
+    const HGDIOBJ old = SelectObject(dc, state.font ? state.font : GetStockObject(DEFAULT_GUI_FONT));
+    DrawThemeText(state.theme, dc, part, look, text.c_str(), -1, DT_CENTER | DT_VCENTER | DT_SINGLELINE, 0, &content);
+    SelectObject(dc, old);
+}
+
+// Draws the button on `dc`: a paint's, or a parent's that prints it (WM_PRINTCLIENT).
+void Draw(HWND hwnd, const SpeedButtonState& state, HDC dc)
+{
     RECT r;
     GetClientRect(hwnd, &r);
+    if (state.theme) {
+        PaintThemed(hwnd, state, dc, r);
+        return;
+    }
     FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
     const bool down = state.pressed && state.inside;
     const bool enabled = IsWindowEnabled(hwnd);
@@ -67,6 +107,13 @@ void Paint(HWND hwnd, const SpeedButtonState& state)
         DrawTextW(dc, text.c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
     SelectObject(dc, old);
+}
+
+void Paint(HWND hwnd, const SpeedButtonState& state)
+{
+    PAINTSTRUCT paint;
+    const HDC dc = BeginPaint(hwnd, &paint);
+    Draw(hwnd, state, dc);
     EndPaint(hwnd, &paint);
 }
 
@@ -123,6 +170,8 @@ LRESULT Handle(HWND hwnd, SpeedButtonState& state, UINT message, WPARAM wParam, 
 {
     switch (message) {
     case WM_PAINT: Paint(hwnd, state); return 0;
+    case WM_PRINTCLIENT: Draw(hwnd, state, reinterpret_cast<HDC>(wParam)); return 0;
+    case WM_THEMECHANGED: OpenTheme(hwnd, state); Update(hwnd); return 0;
     case WM_ERASEBKGND: return TRUE;  // the paint fills everything
     case WM_MOUSEMOVE:
     case WM_MOUSELEAVE:
@@ -163,8 +212,12 @@ LRESULT CALLBACK SpeedButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     if (message == WM_NCCREATE)
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new SpeedButtonState));
     SpeedButtonState* state = StateOf(hwnd);
+    if (message == WM_CREATE && state)
+        OpenTheme(hwnd, *state);
     if (message == WM_NCDESTROY) {
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        if (state && state->theme)
+            CloseThemeData(state->theme);
         delete state;
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }

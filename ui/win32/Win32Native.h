@@ -58,6 +58,7 @@ struct NativeForm {
     HFONT font = nullptr;
     HFONT boldFont = nullptr;
     HWND tooltip = nullptr;
+    int dpi = kLayoutDpi;  // the pixels per inch its layout and fonts are scaled to
     std::map<HWND, TComponent*> controls;
     std::map<UINT, TComponent*> timers;
     UINT nextId = kFirstControlId;
@@ -144,5 +145,13 @@ void DrawPendingLabels();
 
 // The font of the form's controls, or its bold variant.
 HFONT FormFont(const TForm& form, bool bold);
+
+// The pixels per inch of the display `hwnd` is on: the window's own where the system
+// tells it (Windows 10 1607 on), else the screen's.
+int WindowDpi(HWND hwnd);
+// Gives the control the form's font at the form's new density and puts it back at its
+// layout place scaled to it (the tree: its rows and images too).
+void RescaleControl(TComponent& component);
+void RescaleDirectoryTree(TDirectoryListBox& list, HWND tree);
 
 }  // namespace ferrix

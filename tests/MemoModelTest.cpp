@@ -58,6 +58,7 @@ TEST_F(MemoModelTest, WrapsAfterSpacesSeparatorsAndHyphensElseAtTheEdge)
         {"one two three", {u"one two ", u"three"}},
         {"C:\\target\\folder\\file.txt", {u"C:\\target\\", u"folder\\", u"file.txt"}},
         {"/a/bb-ccc-dddd", {u"/a/bb-ccc-", u"dddd"}},
+        {"/a/bb-cc/2026", {u"/a/bb-", u"cc/2026"}},  // not before a number
         {"abcdefghijklmnopq", {u"abcdefghij", u"klmnopq"}},  // no place to break: at the edge
         {"spaces          hang", {u"spaces          ", u"hang"}},
         {"abcdefghi\xF0\x9F\x98\x80z", {u"abcdefghi", u"\U0001F600z"}},  // a surrogate pair stays whole

@@ -29,9 +29,15 @@ bool IsWordChar(char16_t c)
     return !(c >= 0x2000 && c <= 0x206F) && !(c >= 0x3000 && c <= 0x303F) && !(c >= 0xFF00 && c <= 0xFF0F);
 }
 
-// Whether a row may end after `c`: a space, or a path's separator or a hyphen (a log
-// line is mostly paths, which have no spaces).
-bool BreaksAfter(char16_t c) { return c == u' ' || c == u'\\' || c == u'/' || c == u'-'; }
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// Whether a row may end between `c` and `next`: after a space, or after a path's
+// separator or a hyphen (a log line is mostly paths, which have no spaces) unless a
+// number follows ("-0001", "/2026" stay whole, as in the usual line-breaking rules).
+bool BreaksAfter(char16_t c, char16_t next)
+{
+    return c == u' ' || ((c == u'\\' || c == u'/' || c == u'-') && !IsDigit(next));
+}
 
 // Where the row of `l` that starts at `start` breaks: after the last space (with the
 // spaces that follow it), separator or hyphen that fits, else (a word wider than the
@@ -47,7 +53,7 @@ int RowBreak(const MemoLine& l, int start, int width)
     while (at < n && l.text[at] == u' ')  // spaces hang beyond the edge
         ++at;
     if (at == end) {
-        while (at > start && !BreaksAfter(l.text[at - 1]))
+        while (at > start && !BreaksAfter(l.text[at - 1], l.text[at]))
             --at;
         if (at == start)
             at = std::max(end, start + 1);

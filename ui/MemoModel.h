@@ -2,7 +2,8 @@
 // view, how a line wraps given the widths its back end measures, following the
 // end, scrolling both ways, the cursor and the selection, and the steps of the
 // keys. A back end measures text, draws the rows it is given and forwards input;
-// all positions here are pixels of the view's client area.
+// all lengths here are in the back end's unit (pixels, or a fraction of one where
+// the toolkit places text finer) from the view's client area's top left corner.
 #pragma once
 
 #include <compare>

@@ -156,5 +156,35 @@ TEST_F(Memo, ShiftAndTheArrowKeysSelectFromTheClickedPlace)
     EXPECT_EQ(test::ClipboardText(), "\n") << "the line break before the line";
 }
 
+// Ctrl with the arrow keys steps by words alike on every system: to the start of the
+// next word, over a path's separators one at a time, past a line's end to the next line.
+TEST_F(Memo, ControlAndTheArrowsStepByWords)
+{
+    memo.AddLine("Copy C:\\dir\\file_1.txt  failed");
+    memo.AddLine("next");
+    Show();
+    const struct {
+        int column;
+        test::Key key;
+        int presses;
+        const char* copied;
+    } table[] = {
+        {0, test::Key::Right, 1, "Copy "},
+        {0, test::Key::Right, 3, "Copy C:"},
+        {5, test::Key::Right, 5, "C:\\dir\\"},
+        {19, test::Key::Right, 1, "txt  "},
+        {24, test::Key::Right, 2, "failed\n"},
+        {30, test::Key::Left, 2, "txt  failed"},
+        {18, test::Key::Left, 1, "file_1"},
+    };
+    for (const auto& row : table) {
+        test::ClickAt(memo, 0, row.column);
+        for (int i = 0; i < row.presses; ++i)
+            test::PressKey(row.key, &memo, test::ControlKey | test::ShiftKey);
+        test::TypeLetter('c', &memo, test::ControlKey);
+        EXPECT_EQ(test::ClipboardText(), row.copied) << "from column " << row.column;
+    }
+}
+
 }  // namespace
 }  // namespace ferrix

@@ -97,7 +97,11 @@ TEST_F(Win32Memo, WrapsLongLinesAtWordsAndAnywhereInsideAWordWiderThanTheView)
     ASSERT_GT(pathRows.size(), 1u);
     for (std::size_t row = 1; row < pathRows.size(); ++row)
         EXPECT_EQ(path[static_cast<std::size_t>(pathRows[row]) - 1], '\\') << "row " << row << " of the path";
-    EXPECT_FALSE(GetWindowLongW(view, GWL_STYLE) & WS_HSCROLL) << "a wrapping memo never scrolls sideways";
+    EXPECT_TRUE(GetWindowLongW(view, GWL_STYLE) & WS_HSCROLL) << "both scroll bars, as on every system";
+    SCROLLBARINFO across{};
+    across.cbSize = sizeof across;
+    ASSERT_TRUE(GetScrollBarInfo(view, OBJID_HSCROLL, &across));
+    EXPECT_TRUE(across.rgstate[0] & STATE_SYSTEM_UNAVAILABLE) << "a wrapping memo never scrolls sideways";
 
     RECT frame;
     GetWindowRect(WindowOf(log), &frame);

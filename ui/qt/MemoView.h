@@ -1,37 +1,50 @@
-// The memo on Qt: a read-only view of a LineStore that lays out only the lines it
-// shows. Its vertical scroll bar counts lines, so that any place of any number of
-// lines is reached at once; lines added while it is hidden cost it nothing.
+// The memo on Qt: a read-only view of a LineStore. What it shows and how it moves
+// is the memo's model (ui/MemoModel.h); this widget measures text with Qt's layout,
+// draws the rows the model puts in view, keeps the scroll bars in step with it, and
+// hands it the keys, the mouse and the scroll bars' moves. Lines added while it is
+// hidden cost it nothing.
 #pragma once
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QFont>
 #include <QString>
-#include <QTextLayout>
 #include <cstddef>
 #include <memory>
-#include <unordered_map>
 
 #include "ui/LineStore.h"
+#include "ui/MemoModel.h"
 
 class QMenu;
 
 namespace ferrix {
 
+// Text measured in a widget's font by Qt's own layout, in 1/64 pixel.
+class QtTextMeasure final : public TextMeasure {
+public:
+    void SetFont(const QFont& font);
+    void Advances(std::u16string_view text, int* x) const override;
+    int RowHeight() const override { return rowHeight_; }
+    qreal Ascent() const { return ascent_; }
+    qreal Descent() const { return descent_; }
+
+private:
+    QFont font_;
+    int rowHeight_ = 1;
+    qreal ascent_ = 0;
+    qreal descent_ = 0;
+};
+
 class MemoView : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    // A place in the text: a line and a column in it, in UTF-16 code units.
-    struct Position {
-        std::size_t line = 0;
-        int column = 0;
-        auto operator<=>(const Position&) const = default;
-    };
+    using Position = MemoPosition;
 
     MemoView(std::shared_ptr<const LineStore> lines, bool wordWrap, QWidget* parent);
     ~MemoView() override;
 
     const LineStore& Lines() const { return *lines_; }
-    bool WordWrap() const { return wordWrap_; }
+    bool WordWrap() const { return model_.WordWrap(); }
 
     // Lines were added to the store. A hidden view only takes note.
     void LinesAdded();
@@ -40,9 +53,9 @@ public:
     void SetShowLastLine(bool show) { showLastLine_ = show; }
 
     // The selection runs from the anchor to the cursor; empty when they meet.
-    Position Anchor() const { return anchor_; }
-    Position Cursor() const { return cursor_; }
-    bool HasSelection() const { return anchor_ != cursor_; }
+    Position Anchor() const { return model_.Anchor(); }
+    Position Cursor() const { return model_.Cursor(); }
+    bool HasSelection() const { return model_.HasSelection(); }
     void Select(Position anchor, Position cursor);
     void SelectAll();
     // The selected text, its lines joined by "\n".
@@ -53,8 +66,8 @@ public:
     QMenu* CreateContextMenu();
 
     // Text positions as a screen reader counts them (see LineStore::LineOffset).
-    std::size_t OffsetOf(Position position) const;
-    Position PositionOf(std::size_t offset) const;
+    std::size_t OffsetOf(Position position) const { return model_.OffsetOf(position); }
+    Position PositionOf(std::size_t offset) const { return model_.PositionOf(offset); }
     // The place of the character at `position`, in the view's coordinates; empty
     // when it is not in view.
     QRect CharacterRect(Position position) const;
@@ -65,11 +78,11 @@ public:
 
     // The first line in view, the last line wholly in view (the first when none is),
     // and how many screen rows line `line` takes now.
-    std::size_t TopLine() const { return topLine_; }
-    std::size_t BottomLine() const;
-    int RowCount(std::size_t line) const;
-    // How many lines are laid out now (kept from the last drawing).
-    std::size_t LaidOutLines() const { return layouts_.size(); }
+    std::size_t TopLine() const { return model_.TopLine(); }
+    std::size_t BottomLine() const { return model_.BottomLine(); }
+    int RowCount(std::size_t line) const { return model_.LayoutOf(line).Rows(); }
+    // How many lines are laid out now.
+    std::size_t LaidOutLines() const { return model_.LaidOutLines(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -88,44 +101,26 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    const QTextLayout& LayoutOf(std::size_t line) const;
-    qreal HeightOf(std::size_t line) const;
-    int LineLength(std::size_t line) const;
-    qreal TextWidth() const;
-    void TrimLayouts();
     void Relayout();
-    void UpdateScrollBars();
-    void SetTop(std::size_t line, qreal offset);
-    bool AtEnd() const;
+    void TakeInLines();
+    void Sync();
+    void SyncBars();
+    int HorizontalRange() const;
+    void DrawRow(QPainter& painter, const MemoLine& line, int row, int y, const MemoModel::LineSelection& selected);
     void MoveCursor(Position to, bool select);
-    Position RowStep(Position from, int rows) const;
-    Position WordStep(Position from, bool forward) const;
-    Position CharStep(Position from, bool forward) const;
     bool HandleMove(QKeyEvent* event);
-    void AutoScroll(QPointF point);
     void SelectionChanged();
     void CopyToSelectionClipboard() const;
 
     std::shared_ptr<const LineStore> lines_;
-    bool wordWrap_;
-    std::size_t shownLines_ = 0;  // the lines the scroll bars account for
-    std::size_t topLine_ = 0;     // the first line in view...
-    qreal topOffset_ = 0;         // ...and how far into it the view starts
-    std::size_t endLine_ = 0;     // the top line when the last line is at the bottom...
-    qreal endOffset_ = 0;         // ...and the offset into it then
-    bool followEnd_ = true;       // keep the last line in view as lines come
+    QtTextMeasure measure_;
+    MemoModel model_;
     bool showLastLine_ = false;
-    bool settingTop_ = false;
-    qreal layoutWidth_ = -1;      // the width the kept layouts were made for
-    mutable qreal widest_ = 0;    // the widest line laid out so far (without wrapping)
-    mutable bool widerPending_ = false;
-    Position anchor_;
-    Position cursor_;
-    qreal cursorX_ = -1;          // where up and down keep the cursor; -1 when unset
+    bool settingBars_ = false;    // the bars are set to the model, not moved by the user
+    bool barsPending_ = false;    // the bars wait to grow to lines laid out in a painting
     bool dragging_ = false;
     QPointF dragPoint_;
     QBasicTimer autoScroll_;
-    mutable std::unordered_map<std::size_t, std::unique_ptr<QTextLayout>> layouts_;
 };
 
 }  // namespace ferrix

@@ -10,6 +10,7 @@ namespace ferrix {
 
 namespace detail {
 
+// The errno value for the Win32 error `error`, kept nowhere.
 inline int ErrnoMatching(DWORD error)
 {
     switch (error) {

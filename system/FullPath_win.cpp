@@ -1,10 +1,10 @@
 #include "system/FullPath.h"
 
 #include <cerrno>
-#include <cstring>
 #include <vector>
 #include <windows.h>
 
+#include "system/ErrorText.h"
 #include "system/Errors.h"
 #include "system/Utf16_win.h"
 #include "system/WinError_win.h"
@@ -33,7 +33,7 @@ std::string FullDirectoryName(const std::string& path)
     DWORD needed = wide.empty() ? 0 : GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
     if (needed == 0) {
         const int error = wide.empty() ? ENOENT : LastErrno();
-        throw Error("Cannot open directory \"" + path + "\": " + std::strerror(error));
+        throw Error("Cannot open directory \"" + path + "\": " + ErrorText(error));
     }
     std::vector<wchar_t> buffer(needed);
     needed = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);

@@ -53,7 +53,11 @@ bool IsInstalledProgramDir(const std::string& programDir)
         if (IsAbsolute(root) && IsAtOrBelow(programDir, root))
             return true;
     }
-    return false;
+    // The per-user install's place: the user's own Programs folder.
+    std::string local = EnvironmentValue(L"LOCALAPPDATA");
+    while (!local.empty() && (local.back() == '\\' || local.back() == '/'))
+        local.pop_back();
+    return IsAbsolute(local + "\\") && IsAtOrBelow(programDir, local + "\\Programs");
 }
 
 std::string UserStateDir()

@@ -8,8 +8,10 @@
 
 namespace ferrix {
 
-// The errno value that stands for the Win32 error `error`; EIO for one without a match.
-inline int ErrnoOfWin32(DWORD error)
+namespace detail {
+
+// The errno value for the Win32 error `error`, kept nowhere.
+inline int ErrnoMatching(DWORD error)
 {
     switch (error) {
     case ERROR_SUCCESS: return 0;
@@ -42,6 +44,26 @@ inline int ErrnoOfWin32(DWORD error)
     case ERROR_NOT_SUPPORTED: return ENOTSUP;
     default: return EIO;
     }
+}
+
+// The last Win32 error that ErrnoOfWin32 turned into an errno value on this thread.
+struct MappedError {
+    int errnoValue = 0;
+    DWORD win32 = ERROR_SUCCESS;
+};
+inline thread_local MappedError lastMappedError;
+
+}  // namespace detail
+
+// The errno value that stands for the Win32 error `error`; EIO for one without a match.
+// The error itself is kept, so that ErrorText can give the system's words for it
+// (a sharing violation and an access denied are both EACCES).
+inline int ErrnoOfWin32(DWORD error)
+{
+    const int value = detail::ErrnoMatching(error);
+    if (value != 0)
+        detail::lastMappedError = {value, error};
+    return value;
 }
 
 // The errno value of the calling thread's last Win32 error.

@@ -1,10 +1,12 @@
 // The chooser on Windows: drives are drive letters, a root keeps its backslash, and
 // the list reports its directory as the system reports a current directory.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include "ChooserTesting.h"
 #include "FormTesting.h"
 #include "chooser/TFormDirChoose.h"
+#include "system/Utf16_win.h"
 
 namespace ferrix {
 namespace {
@@ -18,6 +20,18 @@ using test::MakeDirs;
 using test::ShowChooser;
 using test::Showing;
 using test::TempDir;
+
+// What Windows says for `code` in the user's language, its line break cut.
+std::string WindowsMessage(DWORD code)
+{
+    wchar_t text[512] = {};
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                                        text, 512, nullptr);
+    std::wstring message(text, length);
+    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r'))
+        message.pop_back();
+    return ToUtf8(message);
+}
 
 TEST(DirChooseWindows, DrivesAreDriveLettersAndNetworkShares)
 {
@@ -90,10 +104,24 @@ TEST(DirChooseWindows, ListShowsTheDriveRootItsAncestorsAndSubdirectories)
     list.SetDirectory(tree);
     const std::vector<std::string> before = EntryPaths(list);
     EXPECT_EQ(test::ErrorMessage([&] { list.SetDirectory(Join(tree, "missing")); }),
-              "Cannot open directory \"" + Join(tree, "missing") + "\": No such file or directory");
+              "Cannot open directory \"" + Join(tree, "missing") + "\": " + WindowsMessage(ERROR_PATH_NOT_FOUND));
     EXPECT_TRUE(test::ErrorMessage([&] { list.SetDirectory(Join(tree, "file.txt")); })
                     .starts_with("Cannot open directory \"" + Join(tree, "file.txt") + "\": "));
     EXPECT_EQ(EntryPaths(list), before) << "a failed move leaves the list where it was";
+}
+
+// A drive letter that names no drive: the chooser's error says what Windows says.
+TEST(DirChooseWindows, AMissingDriveIsReportedInWindowsOwnWords)
+{
+    const DWORD drives = GetLogicalDrives();
+    char letter = 'Q';
+    while (letter < 'Z' && (drives & (1u << (letter - 'A'))))
+        ++letter;
+    ASSERT_FALSE(drives & (1u << (letter - 'A'))) << "no free drive letter from Q: on";
+    const std::string root = std::string(1, letter) + ":\\";
+    TFormDirChoose host(nullptr, "C:\\");
+    EXPECT_EQ(test::ErrorMessage([&] { host.DirectoryListBox1->SetDirectory(root); }),
+              "Cannot open directory \"" + root + "\": " + WindowsMessage(ERROR_PATH_NOT_FOUND));
 }
 
 }  // namespace

@@ -29,11 +29,12 @@ TEST(LogLocationWindows, StateDirectoryIsInLocalAppData)
     }
 }
 
-TEST(LogLocationWindows, ProgramsBelowProgramFilesAreInstalled)
+TEST(LogLocationWindows, ProgramsBelowProgramFilesOrTheUsersProgramsAreInstalled)
 {
     ScopedEnv programFiles("ProgramFiles", "C:\\Program Files");
     ScopedEnv programFiles86("ProgramFiles(x86)", "C:\\Program Files (x86)");
     ScopedEnv programW6432("ProgramW6432", nullptr);
+    ScopedEnv localAppData("LOCALAPPDATA", "C:\\Users\\u\\AppData\\Local\\");
     struct Case {
         const char* programDir;
         bool installed;
@@ -45,6 +46,10 @@ TEST(LogLocationWindows, ProgramsBelowProgramFilesAreInstalled)
         {"C:\\Program Files Extra\\Ferrix", false},
         {"C:\\Tools", false},
         {"D:\\Program Files\\Ferrix", false},
+        {"C:\\Users\\u\\AppData\\Local\\Programs\\Ferrix", true},
+        {"c:\\users\\U\\appdata\\local\\programs\\Ferrix", true},
+        {"C:\\Users\\u\\AppData\\Local\\Programs Old\\Ferrix", false},
+        {"C:\\Users\\u\\AppData\\Local\\Ferrix", false},
         {"", false},
     };
     for (const Case& c : cases)

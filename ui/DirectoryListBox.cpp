@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "system/DirSearch.h"
+#include "system/ErrorText.h"
 #include "system/Errors.h"
 #include "system/FullPath.h"
 #include "system/NameOrder.h"
@@ -15,9 +15,9 @@ namespace ferrix {
 
 namespace {
 
-std::string CannotOpen(const std::string& dir, const char* reason)
+std::string CannotOpen(const std::string& dir, int error)
 {
-    return "Cannot open directory \"" + dir + "\": " + reason;
+    return "Cannot open directory \"" + dir + "\": " + ErrorText(error);
 }
 
 // The names of the subdirectories of `dir`, sorted. Throws Error naming the directory
@@ -26,14 +26,14 @@ std::vector<std::string> Subdirectories(const std::string& dir)
 {
     DirSearch search;
     if (!search.Open(dir))
-        throw Error(CannotOpen(dir, std::strerror(errno)));
+        throw Error(CannotOpen(dir, errno));
     std::vector<std::string> names;
     DirEntry entry;
     while (search.Next(entry))
         if (entry.IsDirectory() && entry.name != "." && entry.name != "..")
             names.emplace_back(entry.name);
     if (const int error = search.Error())
-        throw Error(CannotOpen(dir, std::strerror(error)));
+        throw Error(CannotOpen(dir, error));
     std::sort(names.begin(), names.end(),
               [](const std::string& a, const std::string& b) { return CompareNames(a, b) < 0; });
     return names;

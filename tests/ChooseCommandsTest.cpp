@@ -94,7 +94,10 @@ TEST_F(ChooseCommands, StartAtTheFieldsDirectoryElseTheProgramDirectory)
 TEST_F(ChooseCommands, AnInstalledProgramStartsInTheUsersHome)
 {
     const std::string ownDir = forms.Main().ProgramDir;
+    // On Windows an installed folder that exists: below a Program Files of the test's own.
+    test::ScopedEnv programFiles("ProgramFiles", (tmp / "Program Files").c_str());
     const std::string installed = test::InstalledProgramDir();
+    MakeDirs(installed);
     MakeDirs(tmp / "home");
     struct Case {
         std::string programDir, home, start;

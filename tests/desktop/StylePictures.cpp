@@ -37,6 +37,7 @@ int Run(const QString& directory)
     bool saved = Save(WidgetOf(forms.Main()), prefix + "main-window.png");
     TFormDirChoose chooser(&forms.Main(), source);
     chooser.Show();
+    WidgetOf(chooser)->grab();  // its first paint places the tree at its directory
     QApplication::processEvents();
     saved = Save(WidgetOf(chooser), prefix + "chooser.png") && saved;
     return saved ? 0 : 1;

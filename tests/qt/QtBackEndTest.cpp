@@ -108,9 +108,9 @@ void ExpectControlsFit(QWidget* window, const QString& styleName)
             continue;
         const std::string where = styleName.toStdString() + ": " + widget->objectName().toStdString();
         EXPECT_TRUE(widget->parentWidget()->rect().contains(widget->geometry())) << where;
-        const int room = TextRoomHeight(widget);
-        if (room != 0)
+        if (const int room = TextRoomHeight(widget); room != 0) {
             EXPECT_GE(room, widget->fontMetrics().height()) << where;
+        }
     }
 }
 

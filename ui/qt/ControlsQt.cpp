@@ -254,17 +254,17 @@ protected:
     }
 
 private:
-    // Tells screen readers that a live label's text changed: a text update (the text
-    // replaced whole) and a value change, as its text is its value. Qt sends neither
-    // for a label with an accessible name of its own.
+    // Tells screen readers that a shown live label's text changed, replaced whole (on
+    // Linux the text-changed events of AT-SPI). Qt sends nothing for a label with an
+    // accessible name of its own, and its AT-SPI bridge passes a value change on only
+    // for a numeric value.
     void Announce()
     {
-        if (!property(kLiveTextProperty).toBool() || !isVisible() || !QAccessible::isActive() || text() == announced_)
+        if (!property(kLiveTextProperty).toBool() || !isVisible() || !QAccessible::isActive() ||
+            text() == announced_)
             return;
         QAccessibleTextUpdateEvent update(this, 0, announced_, text());
         QAccessible::updateAccessibility(&update);
-        QAccessibleValueChangeEvent value(this, text());
-        QAccessible::updateAccessibility(&value);
         announced_ = text();
     }
 

@@ -6,6 +6,7 @@
 #include <libmount.h>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <unistd.h>
 
 #include "system/UserHome.h"
@@ -88,16 +89,21 @@ bool IsVolume(const MountEntry& mount, const std::string& home)
 using TablePtr = std::unique_ptr<libmnt_table, decltype(&mnt_unref_table)>;
 using IterPtr = std::unique_ptr<libmnt_iter, decltype(&mnt_free_iter)>;
 
-// The mounts of `table` in its order, a later mount on a point replacing the earlier one it hides.
+// The mounts of `table`, one per mount point: a later mount on a point replaces the
+// earlier one it hides (a container may hold many thousands of mounts).
 std::vector<MountEntry> EntriesOf(libmnt_table* table)
 {
     std::vector<MountEntry> entries;
+    std::unordered_map<std::string, std::size_t> byPoint;
     const IterPtr iter(mnt_new_iter(MNT_ITER_FORWARD), &mnt_free_iter);
     libmnt_fs* fs = nullptr;
     while (iter && mnt_table_next_fs(table, iter.get(), &fs) == 0) {
         MountEntry entry = EntryOf(fs);
-        std::erase_if(entries, [&](const MountEntry& e) { return e.point == entry.point; });
-        entries.push_back(std::move(entry));
+        const auto [known, added] = byPoint.try_emplace(entry.point, entries.size());
+        if (added)
+            entries.push_back(std::move(entry));
+        else
+            entries[known->second] = std::move(entry);
     }
     return entries;
 }

@@ -22,9 +22,9 @@ struct Drive {
 // by root. On POSIX, from the mount table that libmount reads: "/" always, and each
 // other mount of a whole file system (not a folder of one bound elsewhere; a btrfs
 // subvolume counts as whole) that is no kernel or run-time interface and is mounted
-// below /media, /run/media/<user>, /mnt, /home or the user's home, or that is marked
-// x-gvfs-show; never one marked x-gvfs-hide. A later mount on a point hides the
-// earlier one. On Windows: the drive letters, each with its label
+// below /media, /run/media/<user> or /mnt, at /home, or in the user's home, or that
+// is marked x-gvfs-show; never one marked x-gvfs-hide. A later mount on a point
+// hides the earlier one. On Windows: the drive letters, each with its label
 // where the drive answers at once (fixed and RAM disks; never a floppy or card reader).
 std::vector<Drive> MountedDrives();
 

@@ -64,13 +64,14 @@ MountEntry EntryOf(libmnt_fs* fs)
             HasOption(fs, "x-gvfs-hide")};
 }
 
-// The places where people's volumes are mounted: removable media, /mnt, the homes.
+// The places where people's volumes are mounted: removable media, /mnt, /home itself
+// and the user's own home (not another user's: their FUSE mounts are theirs alone).
 bool IsVolumePlace(const std::string& point, const std::string& home)
 {
-    for (std::string_view place : {"/media", "/run/media", "/mnt", "/home"})
+    for (std::string_view place : {"/media", "/run/media", "/mnt"})
         if (IsAtOrBelow(point, place) && point != "/run/media")
             return true;
-    return !home.empty() && home != "/" && IsAtOrBelow(point, home);
+    return point == "/home" || (!home.empty() && home != "/" && IsAtOrBelow(point, home));
 }
 
 // What a file manager shows as a volume: the root always; else a whole file system

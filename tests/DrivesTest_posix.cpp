@@ -21,8 +21,8 @@ Seen DrivesOf(const std::string& file, const std::string& home)
 
 // A mount table as a container on a desktop shows it: kernel interfaces, run-time
 // folders, container layers, snaps, the boot partition, single folders and files of
-// the host bound in are no drives; removable media, /mnt, /home and the user's own
-// mounts are; escaped names are read back; a later mount on the same point counts.
+// the host bound in, other users' mounts are no drives; removable media, /mnt, /home
+// and the user's own mounts are; escaped names are read back; a later mount on the same point counts.
 TEST(Drives, AreWhatAFileManagerShowsOfTheMountTable)
 {
     test::TempDir tmp;
@@ -56,7 +56,6 @@ TEST(Drives, AreWhatAFileManagerShowsOfTheMountTable)
                     "49 28 8:3 / /media/late rw - ext4 /dev/sdg1 rw\n");
     EXPECT_EQ(DrivesOf(table, "/home/u"), (Seen{{"/", ""},
                                                 {"/home", ""},
-                                                {"/home/other/remote", ""},
                                                 {"/home/u/remote", ""},
                                                 {"/media/My Stick", "STICK"},
                                                 {"/media/late", ""},

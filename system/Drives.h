@@ -18,16 +18,21 @@ struct Drive {
     std::string label;  // the volume's label, in the program's text; empty when it has none or it is not known
 };
 
-// The mounted volumes that hold a person's files (no proc, sysfs, cgroup, device or
-// run-time mounts, no container layers, no files mounted under /etc), sorted by
-// root. "/" is always among them. On Windows: the drive letters, each with its label
+// The mounted volumes that hold a person's files, as a file manager shows them, sorted
+// by root. On POSIX, from the mount table that libmount reads: "/" always, and each
+// other mount of a whole file system (not a folder of one bound elsewhere; a btrfs
+// subvolume counts as whole) that is no kernel or run-time interface and is mounted
+// below /media, /run/media/<user> or /mnt, at /home, or in the user's home, or that
+// is marked x-gvfs-show; never one marked x-gvfs-hide. A later mount on a point
+// hides the earlier one. On Windows: the drive letters, each with its label
 // where the drive answers at once (fixed and RAM disks; never a floppy or card reader).
 std::vector<Drive> MountedDrives();
 
-// POSIX: the drives of the mount table `mountInfo` (in the format of /proc/self/mountinfo),
-// filtered and sorted as by MountedDrives; `labelOf` gives the label of a mount
-// source ("/dev/sdb1"), or "" when it has none.
-std::vector<Drive> DrivesOfMountTable(std::string_view mountInfo,
+// POSIX: the drives of the mount table in the file `mountTableFile` (in the format of
+// /proc/self/mountinfo or fstab), for the user whose home is `home`, filtered and sorted
+// as by MountedDrives; `labelOf` gives the label of a mount source ("/dev/sdb1"), or
+// "" when it has none. Reads that file only.
+std::vector<Drive> DrivesOfMountTable(const std::string& mountTableFile, const std::string& home,
                                       const std::function<std::string(const std::string& source)>& labelOf = {});
 
 // The root of the drive that holds the absolute `path`: the longest root that is a

@@ -3,67 +3,131 @@
 #include <algorithm>
 #include <climits>
 #include <dirent.h>
-#include <fstream>
+#include <libmount.h>
 #include <map>
-#include <sstream>
+#include <memory>
+#include <unordered_map>
 #include <unistd.h>
+
+#include "system/UserHome.h"
 
 namespace ferrix {
 
 namespace {
 
-// File systems that hold no files of a person's: kernel and run-time interfaces.
-bool IsPseudoFileSystem(std::string_view type)
+bool IsAtOrBelow(std::string_view path, std::string_view root)
 {
-    static constexpr std::string_view kPseudo[] = {
-        "autofs",  "binfmt_misc", "bpf",      "cgroup",   "cgroup2",   "configfs", "debugfs",
-        "devpts",  "devtmpfs",    "efivarfs", "fusectl",  "hugetlbfs", "mqueue",   "nsfs",
-        "proc",    "pstore",      "ramfs",    "rpc_pipefs", "securityfs", "selinuxfs", "sysfs",
-        "tracefs", "fuse.portal", "fuse.lxcfs"};
-    return std::find(std::begin(kPseudo), std::end(kPseudo), type) != std::end(kPseudo);
+    return path == root ||
+           (path.size() > root.size() && path.substr(0, root.size()) == root && path[root.size()] == '/');
 }
 
-bool IsBelow(std::string_view path, std::string_view root)
+// One mount of the table, as far as telling a volume from the rest needs it.
+struct MountEntry {
+    std::string point;
+    std::string source;
+    bool wholeFileSystem = false;  // mounts the file system's own root, not one of its folders
+    bool systemFileSystem = false; // a kernel or run-time interface, or swap (libmount's own list)
+    bool shown = false;            // the user asked file managers to show it (x-gvfs-show)
+    bool hidden = false;           // ... or to hide it (x-gvfs-hide)
+};
+
+bool HasOption(libmnt_fs* fs, const char* name)
 {
-    return path.size() > root.size() && path.substr(0, root.size()) == root && path[root.size()] == '/';
+    char* value = nullptr;
+    size_t size = 0;
+    return mnt_fs_get_option(fs, name, &value, &size) == 0;
 }
 
-// Mount points below the system's own trees, except removable media under /run/media.
-// Below /etc a container binds single files (hosts, resolv.conf): no drives, and
-// telling a file from a directory would mean asking the volume.
-bool IsSystemMountPoint(const std::string& root)
+// Whether the mount shows the root of its file system: the root field is "/", or a
+// btrfs subvolume mounted whole ("subvol=/@home" with the root "/@home").
+bool MountsWholeFileSystem(libmnt_fs* fs)
 {
-    for (std::string_view tree : {"/proc", "/sys", "/dev", "/snap", "/etc"})
-        if (root == tree || IsBelow(root, tree))
-            return true;
-    return (root == "/run" || IsBelow(root, "/run")) && !IsBelow(root, "/run/media");
-}
-
-bool IsPickable(const std::string& root, std::string_view type)
-{
-    if (root.empty() || root[0] != '/')
-        return false;
-    if (root == "/")
+    const char* root = mnt_fs_get_root(fs);
+    if (!root || std::string_view(root) == "/")
         return true;
-    // Container layers are overlays too; only the root overlay is a person's.
-    return !IsPseudoFileSystem(type) && type != "overlay" && !IsSystemMountPoint(root);
+    char* value = nullptr;
+    size_t size = 0;
+    const char* options = mnt_fs_get_fs_options(fs);
+    return options && mnt_optstr_get_option(options, "subvol", &value, &size) == 0 && value &&
+           std::string_view(value, size) == root;
 }
 
-// A field of the mount table with its octal escapes ("\040" for a space) undone.
-std::string UnescapeOctal(std::string_view field)
+MountEntry EntryOf(libmnt_fs* fs)
 {
-    std::string out;
-    out.reserve(field.size());
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        const auto isOctal = [&](std::size_t j) { return j < field.size() && field[j] >= '0' && field[j] <= '7'; };
-        if (field[i] == '\\' && isOctal(i + 1) && isOctal(i + 2) && isOctal(i + 3)) {
-            out += static_cast<char>(((field[i + 1] - '0') << 6) | ((field[i + 2] - '0') << 3) | (field[i + 3] - '0'));
-            i += 3;
-        } else {
-            out += field[i];
-        }
+    const char* point = mnt_fs_get_target(fs);
+    const char* source = mnt_fs_get_source(fs);
+    return {point ? point : "",
+            source ? source : "",
+            MountsWholeFileSystem(fs),
+            mnt_fs_is_pseudofs(fs) != 0 || mnt_fs_is_swaparea(fs) != 0,
+            HasOption(fs, "x-gvfs-show"),
+            HasOption(fs, "x-gvfs-hide")};
+}
+
+// The places where people's volumes are mounted: removable media, /mnt, /home itself
+// and the user's own home (not another user's: their FUSE mounts are theirs alone).
+bool IsVolumePlace(const std::string& point, const std::string& home)
+{
+    for (std::string_view place : {"/media", "/run/media", "/mnt"})
+        if (IsAtOrBelow(point, place) && point != "/run/media")
+            return true;
+    return point == "/home" || (!home.empty() && home != "/" && IsAtOrBelow(point, home));
+}
+
+// What a file manager shows as a volume: the root always; else a whole file system
+// that is no system one, mounted at a volume place or marked to be shown, and not
+// marked to be hidden.
+bool IsVolume(const MountEntry& mount, const std::string& home)
+{
+    if (mount.point == "/")
+        return true;
+    if (mount.point.empty() || mount.point[0] != '/' || mount.hidden || !mount.wholeFileSystem ||
+        mount.systemFileSystem)
+        return false;
+    return mount.shown || IsVolumePlace(mount.point, home);
+}
+
+using TablePtr = std::unique_ptr<libmnt_table, decltype(&mnt_unref_table)>;
+using IterPtr = std::unique_ptr<libmnt_iter, decltype(&mnt_free_iter)>;
+
+// The mounts of `table`, one per mount point: a later mount on a point replaces the
+// earlier one it hides (a container may hold many thousands of mounts).
+std::vector<MountEntry> EntriesOf(libmnt_table* table)
+{
+    std::vector<MountEntry> entries;
+    std::unordered_map<std::string, std::size_t> byPoint;
+    const IterPtr iter(mnt_new_iter(MNT_ITER_FORWARD), &mnt_free_iter);
+    libmnt_fs* fs = nullptr;
+    while (iter && mnt_table_next_fs(table, iter.get(), &fs) == 0) {
+        MountEntry entry = EntryOf(fs);
+        const auto [known, added] = byPoint.try_emplace(entry.point, entries.size());
+        if (added)
+            entries.push_back(std::move(entry));
+        else
+            entries[known->second] = std::move(entry);
     }
-    return out;
+    return entries;
+}
+
+// A line of the table that libmount cannot read is passed over, not the whole table.
+int SkipBadLine(libmnt_table*, const char*, int) { return 1; }
+
+// Reads the mount table from `file`, or the system's own (the kernel's table of this
+// process with the options kept by mount(8)) when `file` is empty; no mount is asked
+// anything. Empty when it cannot be read.
+std::vector<MountEntry> ReadMountTable(const std::string& file)
+{
+    const TablePtr table(mnt_new_table(), &mnt_unref_table);
+    if (!table)
+        return {};
+    mnt_table_set_parser_errcb(table.get(), SkipBadLine);
+    // A table that cannot be read, or breaks off, gives what was read before: the
+    // root is a drive anyway.
+    if (file.empty())
+        mnt_table_parse_mtab(table.get(), nullptr);
+    else
+        mnt_table_parse_file(table.get(), file.c_str());
+    return EntriesOf(table.get());
 }
 
 int HexDigit(char c)
@@ -94,30 +158,6 @@ std::string UnescapeHex(std::string_view name)
     return out;
 }
 
-struct MountLine {
-    std::string root;
-    std::string type;
-    std::string source;
-};
-
-// One line of the mount table: "ID PARENT MAJ:MIN ROOT MOUNTPOINT OPTIONS [TAGS...] - TYPE SOURCE OPTIONS".
-// Returns false for a line that does not have that form.
-bool ParseMountLine(const std::string& line, MountLine& mount)
-{
-    std::istringstream in(line);
-    std::string id, parent, device, fsRoot, point, word;
-    if (!(in >> id >> parent >> device >> fsRoot >> point))
-        return false;
-    while (in >> word && word != "-") {
-    }
-    std::string type, source;
-    if (word != "-" || !(in >> type))
-        return false;
-    in >> source;  // may be missing: "none" is written for none, but not by every system
-    mount = {UnescapeOctal(point), UnescapeOctal(type), UnescapeOctal(source)};
-    return true;
-}
-
 // The last part of the path a link at `path` leads to, or of `path` itself when it is no link.
 std::string DeviceName(const std::string& path)
 {
@@ -145,33 +185,15 @@ std::map<std::string, std::string> DeviceLabels()
     return labels;
 }
 
-std::string ReadMountTable()
-{
-    std::ifstream in("/proc/self/mountinfo");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 }  // namespace
 
-std::vector<Drive> DrivesOfMountTable(std::string_view mountInfo,
+std::vector<Drive> DrivesOfMountTable(const std::string& mountTableFile, const std::string& home,
                                       const std::function<std::string(const std::string& source)>& labelOf)
 {
     std::vector<Drive> drives;
-    std::istringstream lines{std::string(mountInfo)};
-    for (std::string line; std::getline(lines, line);) {
-        MountLine mount;
-        if (!ParseMountLine(line, mount) || !IsPickable(mount.root, mount.type))
-            continue;
-        std::string label = labelOf ? labelOf(mount.source) : std::string();
-        // A later mount on the same point hides the earlier one: its label counts.
-        const auto known = std::find_if(drives.begin(), drives.end(), [&](const Drive& d) { return d.root == mount.root; });
-        if (known != drives.end())
-            known->label = std::move(label);
-        else
-            drives.push_back({mount.root, std::move(label)});
-    }
+    for (const MountEntry& mount : ReadMountTable(mountTableFile))
+        if (IsVolume(mount, home))
+            drives.push_back({mount.point, labelOf ? labelOf(mount.source) : std::string()});
     if (std::none_of(drives.begin(), drives.end(), [](const Drive& d) { return d.root == "/"; }))
         drives.push_back({"/", {}});
     std::sort(drives.begin(), drives.end(), [](const Drive& a, const Drive& b) { return a.root < b.root; });
@@ -181,7 +203,7 @@ std::vector<Drive> DrivesOfMountTable(std::string_view mountInfo,
 std::vector<Drive> MountedDrives()
 {
     const std::map<std::string, std::string> labels = DeviceLabels();
-    return DrivesOfMountTable(ReadMountTable(), [&](const std::string& source) {
+    return DrivesOfMountTable({}, UserHomeDir(), [&](const std::string& source) {
         if (labels.empty() || !source.starts_with("/dev/"))
             return std::string();
         const auto found = labels.find(DeviceName(source));
@@ -193,7 +215,7 @@ std::string DriveRootOf(const std::vector<Drive>& drives, const std::string& pat
 {
     std::string best = "/";
     for (const Drive& drive : drives)
-        if (drive.root.size() > best.size() && (path == drive.root || IsBelow(path, drive.root)))
+        if (drive.root.size() > best.size() && IsAtOrBelow(path, drive.root))
             best = drive.root;
     return best;
 }

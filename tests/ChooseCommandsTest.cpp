@@ -89,6 +89,34 @@ TEST_F(ChooseCommands, StartAtTheFieldsDirectoryElseTheProgramDirectory)
     }
 }
 
+// The installed program's folder belongs to the system: a pick starts in the user's
+// home instead, unless there is none; a program in a folder of its own keeps it.
+TEST_F(ChooseCommands, AnInstalledProgramStartsInTheUsersHome)
+{
+    const std::string ownDir = forms.Main().ProgramDir;
+    // On Windows an installed folder that exists: below a Program Files of the test's own.
+    test::ScopedEnv programFiles("ProgramFiles", (tmp / "Program Files").c_str());
+    const std::string installed = test::InstalledProgramDir();
+    MakeDirs(installed);
+    MakeDirs(tmp / "home");
+    struct Case {
+        std::string programDir, home, start;
+    } const cases[] = {
+        {installed, tmp / "home", tmp / "home"},
+        {installed, tmp / "no-home", installed},
+        {ownDir, tmp / "home", ownDir},
+    };
+    for (const Case& c : cases) {
+        test::ScopedEnv home("HOME", c.home.c_str());
+        test::ScopedEnv profile("USERPROFILE", c.home.c_str());
+        forms.Main().ProgramDir = c.programDir;
+        for (const Command& command : {Source(), Target()}) {
+            command.field->SetText(PlaceholderText);
+            EXPECT_EQ(Click(command, {End(Ending::ClickCancel)}), c.start) << c.programDir << " " << c.home;
+        }
+    }
+}
+
 TEST_F(ChooseCommands, OkWritesTheChosenDirectoryWhateverItHolds)
 {
     const std::string unusual = tmp / test::UnusualName();  // the field must keep it exactly

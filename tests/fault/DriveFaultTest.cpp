@@ -34,9 +34,11 @@ TEST(DriveFault, AStalledMountHangsNeitherTheDriveListNorTheChooser)
 {
     FERRIX_NEEDS_MOUNTS();
     TempDir tmp;
-    const std::string stalled = tmp / "stalled";
+    // A volume where volumes are mounted: /mnt, covered in this process's own mount namespace.
+    const Mount places = Mount::Tmpfs("/mnt", "size=1m");
+    const std::string stalled = "/mnt/stalled";
     MakeDirs(stalled);
-    MakeDirs(tmp / "elsewhere");
+    MakeDirs("/mnt/elsewhere");
     const Mount fat = Mount::FatImage(tmp / "fat.img", stalled, 4);
     const Stopped server(fat.Daemon());
 
@@ -44,10 +46,10 @@ TEST(DriveFault, AStalledMountHangsNeitherTheDriveListNorTheChooser)
     EXPECT_TRUE(std::any_of(drives.begin(), drives.end(), [&](const Drive& d) { return d.root == stalled; }))
         << "the stalled volume is a drive like any other";
 
-    TFormDirChoose chooser(nullptr, tmp.Path());  // shows the stalled mount point among the folders
+    TFormDirChoose chooser(nullptr, "/mnt");  // shows the stalled mount point among the folders
     ModalDismisser dismisser(ActInChooser({End(Ending::ClickOk)}));
     EXPECT_EQ(chooser.ShowModal(), ModalResult::Ok);
-    EXPECT_EQ(chooser.SelectedDir, tmp.Path());
+    EXPECT_EQ(chooser.SelectedDir, "/mnt");
     EXPECT_EQ(chooser.DriveComboBox1->Drives().size(), drives.size());
 }
 

@@ -1,5 +1,14 @@
 // What the Qt back end does in its own way, checked against what Qt itself would do.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QIcon>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <QToolButton>
 #include <QImage>
 #include <QLabel>
 #include <QElapsedTimer>
@@ -7,7 +16,9 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include "ChooserTesting.h"
 #include "FormTesting.h"
+#include "chooser/TFormDirChoose.h"
 #include "ui/Application.h"
 #include "ui/qt/QtNative.h"
 
@@ -36,6 +47,95 @@ TEST(QtBackEnd, AutoSizedLabelsFitTheirTextAsAdjustSizeDoes)
             EXPECT_EQ(fitted, label->size()) << text.toStdString();
         }
     }
+}
+
+// The height that the style leaves for one line of text in `widget`, for the kinds
+// of control the windows hold (0: no text there); the widget is polished.
+int TextRoomHeight(QWidget* widget)
+{
+    QStyle* style = widget->style();
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        QStyleOptionFrame option;  // as QLineEdit::initStyleOption fills it
+        option.initFrom(edit);
+        option.rect = edit->rect();
+        option.lineWidth = edit->hasFrame() ? style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+        option.state |= QStyle::State_Sunken;
+        if (edit->isReadOnly())
+            option.state |= QStyle::State_ReadOnly;
+        const QMargins margins = edit->textMargins();
+        return style->subElementRect(QStyle::SE_LineEditContents, &option, edit).height() - margins.top() -
+               margins.bottom();
+    }
+    if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.text = box->text();
+        return style->subElementRect(QStyle::SE_CheckBoxContents, &option, box).height();
+    }
+    if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        return style->subElementRect(QStyle::SE_PushButtonContents, &option, button).height();
+    }
+    if (auto* button = qobject_cast<QToolButton*>(widget)) {
+        QStyleOptionToolButton option;  // the label goes inside the button's frame
+        option.initFrom(button);
+        option.text = button->text();
+        option.subControls = QStyle::SC_ToolButton;
+        const int frame = style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, button);
+        return style->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButton, button).height() -
+               2 * frame;
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        option.subControls = QStyle::SC_All;
+        return style->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).height();
+    }
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        return label->text().isEmpty() ? 0 : label->contentsRect().height();
+    return 0;
+}
+
+// Each control of `window` lies inside its parent, and the style leaves room for a
+// whole line of its text (descenders and underscores included).
+void ExpectControlsFit(QWidget* window, const QString& styleName)
+{
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(window) || widget->objectName().isEmpty())
+            continue;
+        const std::string where = styleName.toStdString() + ": " + widget->objectName().toStdString();
+        EXPECT_TRUE(widget->parentWidget()->rect().contains(widget->geometry())) << where;
+        if (const int room = TextRoomHeight(widget); room != 0) {
+            EXPECT_GE(room, widget->fontMetrics().height()) << where;
+        }
+    }
+}
+
+// Under every installed style of the usual ones the windows keep their pixel layout,
+// and each field, label, button and check box still shows whole lines of its text.
+TEST(QtBackEnd, EveryControlShowsItsWholeTextUnderEachStyle)
+{
+    const QString before = QApplication::style()->name();
+    int styles = 0;
+    for (const char* name : {"Fusion", "Windows", "Adwaita", "Adwaita-Dark", "Breeze"}) {
+        if (!QStyleFactory::keys().contains(QString::fromLatin1(name), Qt::CaseInsensitive))
+            continue;
+        ++styles;
+        QApplication::setStyle(QString::fromLatin1(name));
+        test::FormsFixture forms;
+        forms.Main().Edit1->SetText("/home/user_name/gjpqy_folder");
+        forms.Main().Show();
+        ExpectControlsFit(WidgetOf(forms.Main()), name);
+        TFormDirChoose chooser(&forms.Main(), forms.ProgramDir().Path());
+        chooser.Show();
+        ExpectControlsFit(WidgetOf(chooser), name);
+        chooser.Hide();
+    }
+    QApplication::setStyle(before);
+    EXPECT_GE(styles, 2) << "Fusion and Windows come with Qt";
 }
 
 // A group box is drawn as a classic one, inside its bounds: an etched frame from the

@@ -1,5 +1,6 @@
 // The standard controls on Qt: each control of a layout becomes the Qt widget of its kind.
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QBasicTimer>
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 #include <QSizeGrip>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTimer>
 #include <QTimerEvent>
 #include <QToolButton>
@@ -141,9 +143,56 @@ QWidget* CreateCheckBox(TButtonControl& control, const ControlSpec& spec, Native
     return box;
 }
 
+// A field that shows whole lines of text in the pixel height its layout gives it:
+// where a style's vertical text margins (a roomy style's padding) would cut the
+// descenders and underscores off, they shrink to what the room leaves; the frame,
+// colours and horizontal margins stay the style's.
+class FieldEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        const bool handled = QLineEdit::event(event);
+        // The style has just set its margins (in its polish): they are the ones wanted.
+        if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange) {
+            styleMargins_ = textMargins();
+            FitTextMargins();
+        } else if (event->type() == QEvent::FontChange) {
+            FitTextMargins();
+        }
+        return handled;
+    }
+
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLineEdit::resizeEvent(event);
+        FitTextMargins();
+    }
+
+private:
+    void FitTextMargins()
+    {
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        const int room = style()->subElementRect(QStyle::SE_LineEditContents, &option, this).height();
+        const int spare = std::max(0, room - fontMetrics().height());
+        QMargins margins = styleMargins_;
+        if (margins.top() + margins.bottom() > spare) {
+            margins.setTop(std::min(margins.top(), spare / 2));
+            margins.setBottom(std::min(margins.bottom(), spare - margins.top()));
+        }
+        if (margins != textMargins())
+            setTextMargins(margins);
+    }
+
+    QMargins styleMargins_;
+};
+
 QWidget* CreateEdit(const ControlSpec& spec, QWidget* parent)
 {
-    auto* edit = new QLineEdit(ToQString(spec.caption), parent);
+    auto* edit = new FieldEdit(ToQString(spec.caption), parent);
     edit->setReadOnly(spec.options & ReadOnly);
     if (spec.options & ButtonFace) {
         QPalette palette = edit->palette();
@@ -157,7 +206,8 @@ QWidget* CreateEdit(const ControlSpec& spec, QWidget* parent)
 // when the last one was drawn a frame ago, else with the next frame, so that a text
 // set every few hundred microseconds (a copy run's progress) is drawn about sixty
 // times a second, not thousands. The label holds each text, and its size, at once:
-// what it says, to the program and to a screen reader, is always the latest.
+// what it says, to the program and to a screen reader, is always the latest. A live
+// label tells screen readers of its new text as it is drawn, so at the same pace.
 class PacedLabel : public QLabel {
 public:
     static constexpr int kFrameMs = 16;
@@ -170,6 +220,7 @@ public:
         if (!pending_ && (!isVisible() || !drawn_.isValid() || drawn_.elapsed() >= kFrameMs)) {
             SetLabelText(this, text, autoSize);
             drawn_.start();
+            Announce();
             return;
         }
         if (!pending_) {
@@ -190,6 +241,7 @@ public:
         frame_.stop();
         setUpdatesEnabled(true);  // draws it
         drawn_.start();
+        Announce();
     }
 
 protected:
@@ -202,6 +254,21 @@ protected:
     }
 
 private:
+    // Tells screen readers that a shown live label's text changed, replaced whole (on
+    // Linux the text-changed events of AT-SPI). Qt sends nothing for a label with an
+    // accessible name of its own, and its AT-SPI bridge passes a value change on only
+    // for a numeric value.
+    void Announce()
+    {
+        if (!property(kLiveTextProperty).toBool() || !isVisible() || !QAccessible::isActive() ||
+            text() == announced_)
+            return;
+        QAccessibleTextUpdateEvent update(this, 0, announced_, text());
+        QAccessible::updateAccessibility(&update);
+        announced_ = text();
+    }
+
+    QString announced_;    // the text screen readers were last told of
     QElapsedTimer drawn_;  // since the last text was handed to drawing
     QBasicTimer frame_;
     bool pending_ = false;

@@ -123,7 +123,8 @@ void TFormMain::Button1Click(TObject*)
     StatusBar1->SetSimpleText("Reading source files ...");
     TApplication::Instance()->ProcessMessages();
     std::vector<std::string> unreadable;
-    ListFiles(files, source, "*.*", CheckBox3->Checked(), &unreadable);
+    // A target inside the source is no part of it: the run would copy into itself.
+    ListFiles(files, source, "*.*", CheckBox3->Checked(), &unreadable, target);
     files.Compact();
     const std::size_t total = files.Count();
     std::size_t copied = 0;

@@ -1,5 +1,7 @@
 #include "system/FileCopy.h"
 
+#include "system/IdentitySet.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -136,6 +138,12 @@ struct FileCopier::Impl {
     std::vector<DirIdentity> forbidden;          // sorted: folders no copy may enter
     std::unordered_set<std::string> checked;     // folders below the root whose every level was checked
     std::vector<MadeFolder> madeFolders;
+    // Files this run wrote in folders that may take two names for one file (FAT, a
+    // case-blind folder): another source file of the run never replaces one of them.
+    IdentitySet written;
+    std::map<DirIdentity, bool> foldsCase;       // per target folder, once a written name told
+    std::optional<bool> targetFoldsCase;         // of the current target folder
+    DirIdentity targetIdentity;
     bool noOpenat2 = false;
     mode_t umask = 0;
     uid_t uid = 0;
@@ -169,6 +177,7 @@ struct FileCopier::Impl {
     int CheckReplaceable(const std::string& name, const struct stat& source, struct stat* old = nullptr);
     void KeepOwner(int fd, const std::string& name, const struct stat& old);
     int ReplaceInPlace(int src, const std::string& name, const struct stat& source);
+    void NoteWritten(const DirIdentity& file, const std::string& name);
 };
 
 // Makes `dir` the current source directory. Returns 0 or errno; the old one stays on failure.
@@ -299,6 +308,9 @@ int FileCopier::Impl::OpenTargetDir(const std::string& relative, const std::stri
     targetDir.fd.Reset(fd);
     targetDir.path = relative;
     targetDir.device = st.st_dev;
+    targetIdentity = IdentityOf(st);  // "Dir" and "dir" may be one folder
+    const auto folds = foldsCase.find(targetIdentity);
+    targetFoldsCase = folds == foldsCase.end() ? std::nullopt : std::optional<bool>(folds->second);
     if (!flushDirs.contains(st.st_dev))
         flushDirs[st.st_dev].Reset(fcntl(fd, F_DUPFD_CLOEXEC, 0));
     return 0;
@@ -522,6 +534,8 @@ int FileCopier::Impl::CheckReplaceable(const std::string& name, const struct sta
         return errno == ENOENT ? 0 : errno;
     if (old)
         *old = st;
+    if (written.Contains(IdentityOf(st)))
+        return EEXIST;  // another source file of this run took this name first: it stays
     if (S_ISDIR(st.st_mode))
         return EISDIR;
     if (st.st_dev == source.st_dev && st.st_ino == source.st_ino)
@@ -579,7 +593,35 @@ int FileCopier::Impl::ReplaceInPlace(int src, const std::string& name, const str
     }
     if (close(dst.Release()) != 0 && !error)
         error = errno;
+    if (!error && targetFoldsCase != false)
+        written.Insert(IdentityOf(st));
     return error;
+}
+
+// Records that the run wrote the file `file` as `name` in the current target folder
+// and, while the folder's way with names is unknown, learns it from this name: one
+// stat of the name with one letter's case changed finds this file again only where
+// the folder folds case. A name without a letter of A to Z tells nothing.
+void FileCopier::Impl::NoteWritten(const DirIdentity& file, const std::string& name)
+{
+    written.Insert(file);
+    if (targetFoldsCase)
+        return;
+    const auto letter = std::find_if(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+    if (letter == name.end())
+        return;
+    std::string other = name;
+    other[static_cast<std::size_t>(letter - name.begin())] ^= 0x20;
+    struct stat st;
+    if (fstatat(targetDir.fd.Get(), other.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        targetFoldsCase = IdentityOf(st) == file;
+    else if (errno == ENOENT)
+        targetFoldsCase = false;
+    else
+        return;  // no answer now: the next name asks again
+    foldsCase[targetIdentity] = *targetFoldsCase;
 }
 
 // Gives the complete temporary its final name. Returns 0 or errno; the temporary
@@ -681,6 +723,10 @@ int FileCopier::Copy(std::string_view source, std::string_view relative, bool re
     if (dst.Get() < 0)  // no temporary in a folder closed to the user: the file itself may still be writable
         return errno == EACCES && replace ? impl_->ReplaceInPlace(src.Get(), to.name, st) : errno;
     int error = impl_->CopyData(src.Get(), dst.Get(), st);
+    // Where the folder may fold names, what this file is, to know it again: one fstat,
+    // not made where the folder is known to keep case apart.
+    struct stat made{};
+    const bool note = !error && impl_->targetFoldsCase != false && fstat(dst.Get(), &made) == 0;
     if (!error) {
         // A file system that cannot keep modes or times (FAT) must not fail the copy.
         if ((mode & ~impl_->umask) != mode)
@@ -696,6 +742,8 @@ int FileCopier::Copy(std::string_view source, std::string_view relative, bool re
     }
     if (error && !temp.empty())
         unlinkat(impl_->targetDir.fd.Get(), temp.c_str(), 0);
+    if (!error && note)
+        impl_->NoteWritten(IdentityOf(made), to.name);
     return error;
 }
 
@@ -707,11 +755,13 @@ bool FileCopier::TargetFileExists(std::string_view relative)
     const std::size_t slash = relative.rfind('/');
     const std::string_view dir = slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash);
     const std::string_view name = relative.substr(slash == std::string_view::npos ? 0 : slash + 1);
+    // A file this run wrote is not one that existed: its name's second source fails.
     if (impl_->targetDir.fd.Get() >= 0 && dir == impl_->targetDir.path && !name.empty() && name != ".")
-        return fstatat(impl_->targetDir.fd.Get(), std::string(name).c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
+        return fstatat(impl_->targetDir.fd.Get(), std::string(name).c_str(), &st, 0) == 0 && S_ISREG(st.st_mode) &&
+               !impl_->written.Contains(IdentityOf(st));
     const PathParts at = SplitRelative(relative);
     return impl_->OpenTargetDir(at.dir, nullptr) == 0 && fstatat(impl_->targetDir.fd.Get(), at.name.c_str(), &st, 0) == 0 &&
-           S_ISREG(st.st_mode);
+           S_ISREG(st.st_mode) && !impl_->written.Contains(IdentityOf(st));
 }
 
 int FileCopier::Flush()

@@ -43,4 +43,24 @@ std::string FullDirectoryName(const std::string& path)
     return ToUtf8(full);
 }
 
+// Opens `path` for no access, to ask the system for the final path of what it leads to.
+std::string ResolvedPath(const std::string& path)
+{
+    const HANDLE h = CreateFileW(ToUtf16(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return {};
+    std::wstring wide(32768, L'\0');
+    const DWORD n = GetFinalPathNameByHandleW(h, wide.data(), static_cast<DWORD>(wide.size()),
+                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    CloseHandle(h);
+    if (n == 0 || n >= wide.size())
+        return {};
+    wide.resize(n);
+    const std::string final = ToUtf8(wide);
+    if (final.starts_with("\\\\?\\UNC\\"))
+        return "\\\\" + final.substr(8);
+    return final.starts_with("\\\\?\\") ? final.substr(4) : final;
+}
+
 }  // namespace ferrix

@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -87,6 +88,26 @@ std::string LinkedTarget(const TempDir& tmp)
                         SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
     const DWORD attributes = GetFileAttributesA((tmp / "dst/conf").c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? tmp.Path() : "";
+}
+
+// Source names that differ only in case are one name on Windows: the second copied
+// to it fails, whether it would replace or not, and the run's first copy stays. Only
+// a Unix folder seen through Wine holds such a pair (a CTest step makes one).
+TEST(FileCopyWindows, TheSecondOfTwoNamesForOneFileDoesNotReplaceTheFirst)
+{
+    const char* pair = std::getenv("FERRIX_CASE_PAIR");
+    if (!pair || !*pair)
+        GTEST_SKIP() << "no folder holds two names that differ only in case";
+    TempDir tmp;
+    for (const bool replace : {false, true}) {
+        const std::string dst = tmp / (replace ? "replace" : "keep");
+        test::MakeDirs(dst);
+        FileCopier copier(dst);
+        ASSERT_EQ(copier.Copy(test::Join(pair, "A"), "A", replace), 0);
+        EXPECT_FALSE(copier.TargetFileExists("a")) << "a file of this run is no existing file";
+        EXPECT_EQ(copier.Copy(test::Join(pair, "a"), "a", replace), EEXIST) << replace;
+        EXPECT_EQ(ReadFile(test::Join(dst, "A")), "upper");
+    }
 }
 
 // A folder link (or junction) where a folder below the target is needed is refused;

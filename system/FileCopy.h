@@ -36,8 +36,8 @@ public:
     // `kind`) to `relative`, keeping its permission bits and times.
     // With `replace` an existing target file is replaced, unless it is read-only, a
     // directory or the source itself; without it an existing target is left alone and
-    // the call fails with EEXIST. A file this copier wrote is never replaced (EEXIST):
-    // where a file system takes two names for one ("A" and "a"), the first stays. Returns 0, or the errno value of the failure; after a
+    // the call fails with EEXIST. Where the folder may take two names for one file
+    // ("A" and "a"), a file this copier wrote is not replaced (EEXIST): the first stays. Returns 0, or the errno value of the failure; after a
     // failure the target is as it was and no temporary remains. A FIFO, socket or
     // device is refused without being read.
     int Copy(std::string_view source, std::string_view relative, bool replace,

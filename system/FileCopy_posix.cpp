@@ -1,7 +1,5 @@
 #include "system/FileCopy.h"
 
-#include "system/IdentitySet.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -18,6 +16,8 @@
 #include <unordered_set>
 #include <utility>
 #include <vector>
+
+#include "system/IdentitySet.h"
 
 namespace ferrix {
 
@@ -177,7 +177,7 @@ struct FileCopier::Impl {
     int CheckReplaceable(const std::string& name, const struct stat& source, struct stat* old = nullptr);
     void KeepOwner(int fd, const std::string& name, const struct stat& old);
     int ReplaceInPlace(int src, const std::string& name, const struct stat& source);
-    void NoteWritten(const DirIdentity& file, const std::string& name);
+    void NoteWritten(const std::string& name);
 };
 
 // Makes `dir` the current source directory. Returns 0 or errno; the old one stays on failure.
@@ -598,12 +598,18 @@ int FileCopier::Impl::ReplaceInPlace(int src, const std::string& name, const str
     return error;
 }
 
-// Records that the run wrote the file `file` as `name` in the current target folder
-// and, while the folder's way with names is unknown, learns it from this name: one
-// stat of the name with one letter's case changed finds this file again only where
-// the folder folds case. A name without a letter of A to Z tells nothing.
-void FileCopier::Impl::NoteWritten(const DirIdentity& file, const std::string& name)
+// Records the file that the run has just written as `name` in the current target
+// folder (asked by its name: a file system without inodes, FAT, may number a file
+// anew when it is renamed) and, while the folder's way with names is unknown, learns
+// it from this name: one stat of the name with one letter's case changed finds the
+// file again only where the folder folds case. A name without a letter of A to Z
+// tells nothing.
+void FileCopier::Impl::NoteWritten(const std::string& name)
 {
+    struct stat st;
+    if (fstatat(targetDir.fd.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return;  // gone already: nothing of this run to keep
+    const DirIdentity file = IdentityOf(st);
     written.Insert(file);
     if (targetFoldsCase)
         return;
@@ -614,7 +620,6 @@ void FileCopier::Impl::NoteWritten(const DirIdentity& file, const std::string& n
         return;
     std::string other = name;
     other[static_cast<std::size_t>(letter - name.begin())] ^= 0x20;
-    struct stat st;
     if (fstatat(targetDir.fd.Get(), other.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
         targetFoldsCase = IdentityOf(st) == file;
     else if (errno == ENOENT)
@@ -723,10 +728,6 @@ int FileCopier::Copy(std::string_view source, std::string_view relative, bool re
     if (dst.Get() < 0)  // no temporary in a folder closed to the user: the file itself may still be writable
         return errno == EACCES && replace ? impl_->ReplaceInPlace(src.Get(), to.name, st) : errno;
     int error = impl_->CopyData(src.Get(), dst.Get(), st);
-    // Where the folder may fold names, what this file is, to know it again: one fstat,
-    // not made where the folder is known to keep case apart.
-    struct stat made{};
-    const bool note = !error && impl_->targetFoldsCase != false && fstat(dst.Get(), &made) == 0;
     if (!error) {
         // A file system that cannot keep modes or times (FAT) must not fail the copy.
         if ((mode & ~impl_->umask) != mode)
@@ -742,8 +743,8 @@ int FileCopier::Copy(std::string_view source, std::string_view relative, bool re
     }
     if (error && !temp.empty())
         unlinkat(impl_->targetDir.fd.Get(), temp.c_str(), 0);
-    if (!error && note)
-        impl_->NoteWritten(IdentityOf(made), to.name);
+    if (!error && impl_->targetFoldsCase != false)  // not where the folder keeps case apart: no call
+        impl_->NoteWritten(to.name);
     return error;
 }
 

@@ -129,18 +129,22 @@ TEST(FileCopyWindows, LinksBelowTheTargetAreRefused)
     EXPECT_EQ(ReadFile(test::Join(linked, "dst/real/x")), "new");
 }
 
-// A copy keeps the read-only attribute, so the copy itself is then refused as a target.
+// A copy keeps the read-only attribute, so the copy itself is then refused as a
+// target by the next run.
 TEST(FileCopyWindows, ReadOnlySourceGivesAReadOnlyCopy)
 {
     TempDir tmp;
     WriteFile(tmp / "src/r.txt", "first", 0444);
     test::MakeDirs(tmp / "dst");
-    FileCopier copier(tmp / "dst");
-    ASSERT_EQ(copier.Copy(tmp / "src/r.txt", "r.txt", true), 0);
+    {
+        FileCopier copier(tmp / "dst");
+        ASSERT_EQ(copier.Copy(tmp / "src/r.txt", "r.txt", true), 0);
+    }
     EXPECT_NE(GetFileAttributesA((tmp / "dst/r.txt").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
     test::SetMode(tmp / "src/r.txt", 0644);
     WriteFile(tmp / "src/r.txt", "second");
-    EXPECT_EQ(copier.Copy(tmp / "src/r.txt", "r.txt", true), EACCES);
+    FileCopier nextRun(tmp / "dst");
+    EXPECT_EQ(nextRun.Copy(tmp / "src/r.txt", "r.txt", true), EACCES);
     EXPECT_EQ(ReadFile(tmp / "dst/r.txt"), "first");
     EXPECT_EQ(TreeListing(tmp / "dst"), std::vector<std::string>{"r.txt"});
 }

@@ -313,9 +313,12 @@ TEST_F(FaultRun, FatTargetTakesTheDataAndRefusesInvalidNames)
     ExpectSound(log, files, {"a:b", "what?", "star*"});
 
     WriteFile(source + "/keep", "new");
-    FileCopier copier(target);
-    ASSERT_EQ(copier.Copy(source + "/data.bin", "keep", true), 0);  // FAT takes no mode
+    {
+        FileCopier copier(target);
+        ASSERT_EQ(copier.Copy(source + "/data.bin", "keep", true), 0);  // FAT takes no mode
+    }
     const std::string old = ReadFile(target + "/keep");
+    FileCopier copier(target);  // a later run
     EXPECT_EQ(copier.Copy(source + "/keep", "keep", /*replace=*/false), EEXIST);
     EXPECT_EQ(ReadFile(target + "/keep"), old);
     EXPECT_EQ(copier.Copy(source + "/keep", "keep", /*replace=*/true), 0);

@@ -138,12 +138,15 @@ struct FileCopier::Impl {
     std::vector<DirIdentity> forbidden;          // sorted: folders no copy may enter
     std::unordered_set<std::string> checked;     // folders below the root whose every level was checked
     std::vector<MadeFolder> madeFolders;
-    // Files this run wrote in folders that may take two names for one file (FAT, a
-    // case-blind folder): another source file of the run never replaces one of them.
+    // The paths (as NameKey) of the files this run wrote in folders that take two
+    // names for one file (FAT, a case-blind folder): no other source file of the run
+    // replaces one of them. Asked by name: FAT has no inodes, and a FUSE driver may
+    // number one file differently under each name.
     IdentitySet written;
-    std::map<DirIdentity, bool> foldsCase;       // per target folder, once a written name told
-    std::optional<bool> targetFoldsCase;         // of the current target folder
-    DirIdentity targetIdentity;
+    // Per file system, once a name told: a FUSE driver may even number "Dir" and "dir"
+    // as two folders, so that no folder could tell of the other.
+    std::map<dev_t, bool> foldsCase;
+    std::optional<bool> targetFoldsCase;         // of the current target folder's file system
     bool noOpenat2 = false;
     mode_t umask = 0;
     uid_t uid = 0;
@@ -177,6 +180,8 @@ struct FileCopier::Impl {
     int CheckReplaceable(const std::string& name, const struct stat& source, struct stat* old = nullptr);
     void KeepOwner(int fd, const std::string& name, const struct stat& old);
     int ReplaceInPlace(int src, const std::string& name, const struct stat& source);
+    void LearnFolding(const std::string& name, bool unique);
+    bool WrittenHere(const std::string& name) const;
     void NoteWritten(const std::string& name);
 };
 
@@ -308,8 +313,7 @@ int FileCopier::Impl::OpenTargetDir(const std::string& relative, const std::stri
     targetDir.fd.Reset(fd);
     targetDir.path = relative;
     targetDir.device = st.st_dev;
-    targetIdentity = IdentityOf(st);  // "Dir" and "dir" may be one folder
-    const auto folds = foldsCase.find(targetIdentity);
+    const auto folds = foldsCase.find(st.st_dev);
     targetFoldsCase = folds == foldsCase.end() ? std::nullopt : std::optional<bool>(folds->second);
     if (!flushDirs.contains(st.st_dev))
         flushDirs[st.st_dev].Reset(fcntl(fd, F_DUPFD_CLOEXEC, 0));
@@ -534,7 +538,7 @@ int FileCopier::Impl::CheckReplaceable(const std::string& name, const struct sta
         return errno == ENOENT ? 0 : errno;
     if (old)
         *old = st;
-    if (written.Contains(IdentityOf(st)))
+    if (WrittenHere(name))
         return EEXIST;  // another source file of this run took this name first: it stays
     if (S_ISDIR(st.st_mode))
         return EISDIR;
@@ -593,26 +597,28 @@ int FileCopier::Impl::ReplaceInPlace(int src, const std::string& name, const str
     }
     if (close(dst.Release()) != 0 && !error)
         error = errno;
-    if (!error && targetFoldsCase != false)
-        written.Insert(IdentityOf(st));
     return error;
 }
 
-// Records the file that the run has just written as `name` in the current target
-// folder (asked by its name: a file system without inodes, FAT, may number a file
-// anew when it is renamed) and, while the folder's way with names is unknown, learns
-// it from this name: one stat of the name with one letter's case changed finds the
-// file again only where the folder folds case. A name without a letter of A to Z
-// tells nothing.
-void FileCopier::Impl::NoteWritten(const std::string& name)
+// `relative` folded as a case-blind file system folds names (A to Z as a to z), as
+// 128 bits: two hashes of it.
+DirIdentity NameKey(std::string_view relative)
 {
-    struct stat st;
-    if (fstatat(targetDir.fd.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return;  // gone already: nothing of this run to keep
-    const DirIdentity file = IdentityOf(st);
-    written.Insert(file);
-    if (targetFoldsCase)
-        return;
+    std::uint64_t a = 0xcbf29ce484222325u, b = 0x84222325cbf29ce4u;
+    for (const char c : relative) {
+        const auto folded = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+        a = (a ^ folded) * 0x100000001b3u;
+        b = (b ^ folded) * 0x9e3779b97f4a7c15u;
+    }
+    return {a, b};
+}
+
+// Learns whether the current target folder (and so its file system) takes `name`,
+// which is there now, under a name with one letter's case changed: one stat. A name
+// that is `unique` (this run's hidden temporary) has no twin of its own; of another
+// the twin must be the same file. A name without a letter of A to Z tells nothing.
+void FileCopier::Impl::LearnFolding(const std::string& name, bool unique)
+{
     const auto letter = std::find_if(name.begin(), name.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     });
@@ -620,13 +626,32 @@ void FileCopier::Impl::NoteWritten(const std::string& name)
         return;
     std::string other = name;
     other[static_cast<std::size_t>(letter - name.begin())] ^= 0x20;
+    struct stat st, own;
     if (fstatat(targetDir.fd.Get(), other.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-        targetFoldsCase = IdentityOf(st) == file;
+        targetFoldsCase = unique || (fstatat(targetDir.fd.Get(), name.c_str(), &own, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                     IdentityOf(own) == IdentityOf(st));
     else if (errno == ENOENT)
         targetFoldsCase = false;
     else
         return;  // no answer now: the next name asks again
-    foldsCase[targetIdentity] = *targetFoldsCase;
+    foldsCase[targetDir.device] = *targetFoldsCase;
+}
+
+// Whether the file `name` in the current target folder is one this run wrote, under
+// this name or another that the folder takes for it.
+bool FileCopier::Impl::WrittenHere(const std::string& name) const
+{
+    return targetFoldsCase == true && written.Contains(NameKey(targetDir.path + "/" + name));
+}
+
+// Records that the run wrote `name` in the current target folder, where that folder
+// takes two names for one file.
+void FileCopier::Impl::NoteWritten(const std::string& name)
+{
+    if (!targetFoldsCase)
+        LearnFolding(name, false);
+    if (targetFoldsCase == true)
+        written.Insert(NameKey(targetDir.path + "/" + name));
 }
 
 // Gives the complete temporary its final name. Returns 0 or errno; the temporary
@@ -725,8 +750,16 @@ int FileCopier::Copy(std::string_view source, std::string_view relative, bool re
     const mode_t mode = st.st_mode & 0777;
     std::string temp;
     Fd dst(impl_->CreateTemporary(mode, temp));
-    if (dst.Get() < 0)  // no temporary in a folder closed to the user: the file itself may still be writable
-        return errno == EACCES && replace ? impl_->ReplaceInPlace(src.Get(), to.name, st) : errno;
+    if (dst.Get() < 0) {  // no temporary in a folder closed to the user: the file itself may still be writable
+        if (errno != EACCES || !replace)
+            return errno;
+        const int e = impl_->ReplaceInPlace(src.Get(), to.name, st);
+        if (e == 0)
+            impl_->NoteWritten(to.name);
+        return e;
+    }
+    if (!temp.empty() && !impl_->targetFoldsCase)
+        impl_->LearnFolding(temp, true);  // a hidden name of this run's own: its twin is itself
     int error = impl_->CopyData(src.Get(), dst.Get(), st);
     if (!error) {
         // A file system that cannot keep modes or times (FAT) must not fail the copy.
@@ -759,10 +792,10 @@ bool FileCopier::TargetFileExists(std::string_view relative)
     // A file this run wrote is not one that existed: its name's second source fails.
     if (impl_->targetDir.fd.Get() >= 0 && dir == impl_->targetDir.path && !name.empty() && name != ".")
         return fstatat(impl_->targetDir.fd.Get(), std::string(name).c_str(), &st, 0) == 0 && S_ISREG(st.st_mode) &&
-               !impl_->written.Contains(IdentityOf(st));
+               !impl_->WrittenHere(std::string(name));
     const PathParts at = SplitRelative(relative);
     return impl_->OpenTargetDir(at.dir, nullptr) == 0 && fstatat(impl_->targetDir.fd.Get(), at.name.c_str(), &st, 0) == 0 &&
-           S_ISREG(st.st_mode) && !impl_->written.Contains(IdentityOf(st));
+           S_ISREG(st.st_mode) && !impl_->WrittenHere(at.name);
 }
 
 int FileCopier::Flush()

@@ -1,5 +1,5 @@
-// A set of file identities (device and inode, or volume and file index) at 16 bytes
-// a slot, open addressing: a run may write millions of files.
+// A set of 128-bit keys (a file's identity, or two hashes of a path) at 16 bytes a
+// slot, open addressing: a run may write millions of files.
 #pragma once
 
 #include <cstddef>

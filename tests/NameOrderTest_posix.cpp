@@ -46,5 +46,22 @@ TEST(NameOrderPosix, AccentedLettersSortBesideTheirPlainOnesInTheUsersLocale)
               (std::vector<std::string>{"apfel", "\xc3\xa4pfel", "Birne", "Zebra"}));
 }
 
+// As the desktop's file manager sorts: a dot before anything else at its place (hidden
+// names first, a name's extension before a longer name), then numbers, then other
+// characters, punctuation before letters; in the C locale as in the user's.
+TEST(NameOrderPosix, DotsThenNumbersThenTextAsTheFileManagerSorts)
+{
+    const std::vector<std::string> names = {"file-1", "b", "_build", "file.txt", ".hidden", "2nd", "B1", "b.d"};
+    const std::vector<std::string> expected = {".hidden", "2nd", "_build", "b", "b.d", "B1", "file.txt", "file-1"};
+    {
+        const Collation c("C");
+        EXPECT_EQ(Sorted(names), expected);
+    }
+    const Collation german("de_DE.UTF-8");
+    if (!german.Set())
+        GTEST_SKIP() << "the locale de_DE.UTF-8 is missing: the test set-up generates it with localedef";
+    EXPECT_EQ(Sorted(names), expected);
+}
+
 }  // namespace
 }  // namespace ferrix

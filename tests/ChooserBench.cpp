@@ -106,6 +106,13 @@ int Run(int count, double seconds)
     cpu = CpuSeconds();
     test::PumpFor(static_cast<int>(seconds * 1000));
     std::printf("idle %.1f s: %.3f s CPU\n", Now() - start, CpuSeconds() - cpu);
+
+    // One more rename, alone: how soon it shows.
+    const std::string latest = dir + NativePaths.separator + "renamed-last";
+    start = Now();
+    std::filesystem::rename(std::filesystem::u8path(last), std::filesystem::u8path(latest));
+    const bool shownSoon = test::PumpUntil([&] { return Shows(*chooser.DirectoryListBox1, latest); }, 60'000);
+    std::printf("a single rename shown: %s after %.0f ms\n", shownSoon ? "yes" : "NO", (Now() - start) * 1000);
     chooser.Hide();
     std::filesystem::current_path(std::filesystem::u8path(tmp.Path()));
     return followed ? 0 : 1;
@@ -116,6 +123,7 @@ int Run(int count, double seconds)
 int main(int argc, char** argv)
 {
     ferrix::test::SetEnvironment("QT_QPA_PLATFORM", "offscreen", /*overwrite=*/false);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);  // each figure as soon as it is measured
     const int count = argc > 1 ? std::atoi(argv[1]) : 100'000;
     const double seconds = argc > 2 ? std::atof(argv[2]) : 10;
     ferrix::TApplication application({"Ferrix", "1.0.0.0", "The Ferrix developers", "org.example.ferrix"});

@@ -126,7 +126,10 @@ public:
     // Calls the control whenever the watch's descriptor `fd` is readable.
     void Listen(std::intptr_t fd)
     {
-        notifier_.reset();
+        if (notifier_) {  // this may run inside its own signal: it goes once that has returned
+            notifier_->setEnabled(false);
+            notifier_.release()->deleteLater();
+        }
         if (fd < 0)
             return;
         notifier_ = std::make_unique<QSocketNotifier>(static_cast<qintptr>(fd), QSocketNotifier::Read);

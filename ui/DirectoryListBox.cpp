@@ -185,13 +185,17 @@ void TDirectoryListBox::OpenEntry(int row)
 }
 
 // Applies what the watch tells: each name made, removed or renamed as one entry; when
-// the watch lost count or the directory went, the directory read again.
+// the watch lost count, the names are many, or the directory went, the directory is
+// read again.
 void TDirectoryListBox::CheckForChanges()
 {
     DirectoryNews news = watch_.Read();
     if (news.Empty())
         return;
-    if (news.lost || !DirectoryExists(directory_)) {
+    // Past a few hundred names at once (a tree unpacked here), one reading is cheaper
+    // than as many single changes.
+    constexpr std::size_t kManyChanges = 256;
+    if (news.lost || news.names.size() > kManyChanges || !DirectoryExists(directory_)) {
         ReadAgain();
         return;
     }

@@ -1,6 +1,6 @@
 // A watch on one directory: the names of entries made, removed or renamed in it
-// since the last look, or word that more changed than it can tell (the directory
-// itself went away, or too much happened at once). Looking never waits: a window
+// since the last look, or word that more changed than it can tell (too much happened
+// at once, or, where the system tells it (not Windows), the directory itself went). Looking never waits: a window
 // waits on WaitHandle() in its event loop and looks when that is ready.
 #pragma once
 

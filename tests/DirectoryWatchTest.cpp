@@ -7,6 +7,7 @@
 
 #include "TempTree.h"
 #include "system/DirectoryWatch.h"
+#include "system/PathRules.h"
 
 namespace ferrix {
 namespace {
@@ -61,6 +62,9 @@ TEST(DirectoryWatch, TellsTheNamesOfSubdirectoriesMadeRenamedAndRemoved)
 
 TEST(DirectoryWatch, TellsThatTheDirectoryItselfWent)
 {
+    if (NativePaths.drives)
+        GTEST_SKIP() << "Windows tells nothing of the watched directory's own removal: the list looks whether "
+                        "its directory is still there whenever an entry of it changes";
     TempDir tmp;
     MakeDirs(tmp / "dir");
     DirectoryWatch watch;

@@ -164,9 +164,9 @@ TEST(DirChoose, RenamesInABigDirectoryShowAsOneEntryEachWithoutPolling)
         EXPECT_LE(before.iconLookups, 2) << "the two folder icons, not one per entry";
         test::PumpFor(1200);
         EXPECT_EQ(test::ListWorkOf(list).wakeUps, before.wakeUps) << "no wake-up while nothing changes";
-        std::string from = dir + "/folder7";
+        std::string from = tmp / "dir/folder7";
         for (int i = 0; i < 10; ++i) {
-            const std::string to = dir + "/renamed" + std::to_string(i);
+            const std::string to = tmp / ("dir/renamed" + std::to_string(i));
             std::filesystem::rename(from, to);
             EXPECT_TRUE(test::PumpUntil([&] { return shows(list, to) && !shows(list, from); })) << to;
             from = to;

@@ -1,6 +1,7 @@
 #include "system/DirectoryWatch.h"
 
 #include "system/LongPath_win.h"
+#include "system/Utf16_win.h"
 #include "system/WinError_win.h"
 
 namespace ferrix {

@@ -147,7 +147,8 @@ void TFormMain::Button1Click(TObject*)
     }
     LogMessage(std::to_string(copied) + " of " + std::to_string(total) + " files copied.", false);
     files = FileList();
-    if (const bool beepWhenReady = CheckBox2->Checked())
+    const bool beepWhenReady = CheckBox2->Checked();
+    if (beepWhenReady)
         MessageBeep();
     if (FormLog->Memo1->LineCount() > 0)
         FormLog->ShowModal();

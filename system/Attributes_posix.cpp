@@ -101,6 +101,8 @@ void AttributeCopier::CopyFolder(const std::string& sourceDir, int parent, const
     struct stat source, target;
     if (src.fd < 0 || dst.fd < 0 || fstat(src.fd, &source) != 0 || fstat(dst.fd, &target) != 0)
         return;  // best effort: the folder stays as made
+    if (target.st_uid != uid_)
+        return;  // not the folder just made: another's, swapped in meanwhile
     if (Copy(src.fd, dst.fd, source, target.st_dev, sourceDir))
         (void)fchmod(dst.fd, made);  // the ACL's mask follows the group bits
 }

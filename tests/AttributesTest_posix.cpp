@@ -72,17 +72,15 @@ std::string Acl(std::initializer_list<AclEntry> entries)
 const std::string kDenyNobody = Acl({{1, 6, 0xffffffff}, {2, 0, kNobody}, {4, 4, 0xffffffff},
                                      {0x10, 4, 0xffffffff}, {0x20, 4, 0xffffffff}});
 
-void RequireRoot()
-{
-    if (geteuid() != 0)
-        GTEST_SKIP() << "needs root";
-}
+// Only root sets "trusted." attributes, capabilities and others' owners.
+bool Root() { return geteuid() == 0; }
 
 // What root's copy keeps, source by source: each attribute set on the source and
 // whether the copy must carry it.
 TEST(Attributes, RootKeepsWhatTheTargetHolds)
 {
-    RequireRoot();
+    if (!Root())
+        GTEST_SKIP() << "needs root";
     // A file capability (version 2: magic, then permitted and inheritable halves).
     const std::string capability("\x01\x00\x00\x02\x00\x04\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00", 20);
     struct Case {
@@ -144,7 +142,8 @@ TEST(Attributes, MadeFolderKeepsItsAcls)
 // the copy's errno value, or 100 plus the number of losses.
 TEST(Attributes, OrdinaryUserKeepsUserAttributes)
 {
-    RequireRoot();
+    if (!Root())
+        GTEST_SKIP() << "needs root";
     TempDir tmp;
     test::SetMode(tmp.Path(), 0755);
     WriteFile(tmp / "src/f", "data", 0644);
@@ -173,7 +172,8 @@ TEST(Attributes, OrdinaryUserKeepsUserAttributes)
 // that owner: here it names nobody, who may read nothing, so the copy stays root's.
 TEST(Attributes, ReplaceKeepsNoOwnerTheAclDenied)
 {
-    RequireRoot();
+    if (!Root())
+        GTEST_SKIP() << "needs root";
     TempDir tmp;
     WriteFile(tmp / "src/f", "secret", 0644);
     SetAttribute(tmp / "src/f", "system.posix_acl_access", kDenyNobody);
@@ -191,7 +191,8 @@ TEST(Attributes, ReplaceKeepsNoOwnerTheAclDenied)
 // reported once, with the first file, not for every file.
 TEST(Attributes, TargetWithoutAttributesGetsTheDataAndOneReport)
 {
-    RequireRoot();
+    if (!Root())
+        GTEST_SKIP() << "needs root";
     TempDir tmp;
     WriteFile(tmp / "src/a", "a", 0644);
     WriteFile(tmp / "src/b", "b", 0644);

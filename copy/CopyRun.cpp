@@ -70,7 +70,9 @@ std::string AttributeLossText(const AttributeLoss& loss)
     if (loss.error == ENOTSUP)
         return "Extended attributes could not be kept for " + loss.path +
                " nor for later files on the same target file system: " + ErrorText(loss.error);
-    return "Extended attribute " + loss.attribute + " of " + loss.path + " could not be kept: " + ErrorText(loss.error);
+    const std::string others = loss.others ? " and " + std::to_string(loss.others) + " more" : "";
+    return "Extended attribute " + loss.attribute + others + " of " + loss.path +
+           " could not be kept: " + ErrorText(loss.error);
 }
 
 }  // namespace

@@ -83,7 +83,10 @@ bool AttributeCopier::CopyOne(int src, int dst, const std::string& name, dev_t d
 void AttributeCopier::Lost(const std::string& name, int error, dev_t device, std::string_view path)
 {
     if (!Unsupported(error)) {
-        losses_.push_back({std::string(path), name, error});
+        if (!losses_.empty() && losses_.back().path == path && !Unsupported(losses_.back().error))
+            ++losses_.back().others;  // one line per file, though it hold hundreds
+        else
+            losses_.push_back({std::string(path), name, error});
         return;
     }
     // A file system that cannot hold it says so for every file: noted once, never asked again.

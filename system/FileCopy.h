@@ -16,7 +16,8 @@ namespace ferrix {
 struct AttributeLoss {
     std::string path;
     std::string attribute;
-    int error;  // errno value
+    int error;       // errno value
+    int others = 0;  // further attributes of the same file refused after it
 };
 
 class FileCopier {

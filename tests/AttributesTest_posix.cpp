@@ -187,6 +187,32 @@ TEST(Attributes, ReplaceKeepsNoOwnerTheAclDenied)
     EXPECT_EQ(Attribute(tmp / "dst/f", "system.posix_acl_access"), kDenyNobody);
 }
 
+// Values that a target refuses (ext4 keeps one block of them per file; tmpfs more)
+// are reported once for the file, with how many more; the rest are kept.
+TEST(Attributes, RefusedValuesAreReportedOncePerFile)
+{
+    TempDir memory("/dev/shm");
+    TempDir disk;
+    WriteFile(memory / "f", "data", 0644);
+    try {
+        SetAttribute(memory / "f", "user.big1", std::string(8000, 'a'));
+        SetAttribute(memory / "f", "user.big2", std::string(8000, 'b'));
+        SetAttribute(memory / "f", "user.small", "kept");
+    } catch (const std::exception& e) {
+        GTEST_SKIP() << e.what();
+    }
+    FileCopier copier(disk.Path());
+    ASSERT_EQ(copier.Copy(memory / "f", "f", true), 0);
+    EXPECT_EQ(ReadFile(disk / "f"), "data");
+    EXPECT_EQ(Attribute(disk / "f", "user.small"), "kept");
+    const std::vector<AttributeLoss> losses = copier.TakeAttributeLosses();
+    ASSERT_EQ(losses.size(), 1u);
+    EXPECT_EQ(losses[0].path, memory / "f");
+    EXPECT_TRUE(losses[0].attribute == "user.big1" || losses[0].attribute == "user.big2") << losses[0].attribute;
+    EXPECT_EQ(losses[0].others, 1);
+    EXPECT_NE(losses[0].error, 0);
+}
+
 // A target file system that holds no attributes (ramfs) still gets the data; it is
 // reported once, with the first file, not for every file.
 TEST(Attributes, TargetWithoutAttributesGetsTheDataAndOneReport)

@@ -10,6 +10,7 @@
 #include "copy/FileList.h"
 #include "copy/PathMapping.h"
 #include "log/TFormLog.h"
+#include "system/ErrorText.h"
 #include "system/FileCopy.h"
 #include "system/FileSystem.h"
 #include "ui/Application.h"
@@ -62,6 +63,18 @@ std::string ProgressText(std::size_t done, std::size_t total)
     return "Progress: " + std::to_string(done) + " / " + std::to_string(total);
 }
 
+// The log line for an attribute that a copy could not keep. A file system that holds
+// none is named once in a run, not for each of its files.
+std::string AttributeLossText(const AttributeLoss& loss)
+{
+    if (loss.error == ENOTSUP)
+        return "Extended attributes could not be kept for " + loss.path +
+               " nor for later files on the same target file system: " + ErrorText(loss.error);
+    const std::string others = loss.others ? " and " + std::to_string(loss.others) + " more" : "";
+    return "Extended attribute " + loss.attribute + others + " of " + loss.path +
+           " could not be kept: " + ErrorText(loss.error);
+}
+
 }  // namespace
 
 // Whether both fields name existing, different directories; reports a missing one.
@@ -101,6 +114,8 @@ std::size_t TFormMain::CopyListedFiles(const FileList& files, const std::string&
             continue;
         }
         const int error = copier.Copy(from, relative, !skipExisting, files.Kind(index));
+        for (const AttributeLoss& loss : copier.TakeAttributeLosses())
+            LogMessage(AttributeLossText(loss), false);
         if (error == 0) {
             ++copied;
         } else if (error == EEXIST && skipExisting && copier.TargetFileExists(relative)) {

@@ -1,5 +1,7 @@
 #include "system/FileCopy.h"
 
+#include "system/Attributes_posix.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -211,6 +213,7 @@ struct FileCopier::Impl {
     const pid_t self = getpid();  // asked once: getpid is a system call
     const std::string tempPrefix = std::string(kTempStart) + std::to_string(self) + "-";
     unsigned long tempCounter = 0;
+    AttributeCopier attributes{geteuid()};
 
     int OpenSourceDir(const std::string& dir);
     bool Allowed(const struct stat& folder) const;
@@ -337,6 +340,7 @@ int FileCopier::Impl::MakeFolder(int parent, const std::string& name, const std:
     const mode_t made = (wanted | S_IRWXU) & ~(S_IWGRP | S_IWOTH) & ~umask;
     if (mkdirat(parent, name.c_str(), made) != 0)
         return errno == EEXIST ? 0 : errno;
+    attributes.CopyFolder(sourceDir, parent, name, made);
     if (made != wanted)
         finalMode = wanted;
     return 0;
@@ -664,6 +668,10 @@ void FileCopier::Impl::KeepOwner(int fd, const std::string& name, const struct s
         return;  // nothing replaced, or already so, as nearly always: no call
     if (!ReadableAsBefore(old.st_uid, old.st_gid, source.st_mode & 0777, source, uid))
         return;
+    // An ACL may deny a named user or group what the bits give everyone: only its own people keep it.
+    const bool ownPeople = old.st_gid == source.st_gid && (old.st_uid == 0 || old.st_uid == uid || old.st_uid == source.st_uid);
+    if (attributes.CopiedAccessAcl() && !ownPeople)
+        return;
     if (fd >= 0)
         (void)fchown(fd, old.st_uid, old.st_gid);
     else
@@ -903,6 +911,8 @@ int FileCopier::Copy(std::string_view source, std::string_view relative, bool re
         impl_->LearnFolding(temp, true);  // a hidden name of this run's own: its twin is itself
     int error = impl_->CopyData(src.Get(), dst.Get(), st);
     if (!error) {
+        // After the data, whose writing drops a capability; before the name, which shows the file.
+        impl_->attributes.Copy(src.Get(), dst.Get(), st, impl_->targetDir.device, source);
         // A file system that cannot keep modes or times (FAT) must not fail the copy.
         if ((mode & ~impl_->umask) != mode)
             (void)fchmod(dst.Get(), mode);
@@ -938,6 +948,8 @@ bool FileCopier::TargetFileExists(std::string_view relative)
     return impl_->OpenTargetDir(at.dir, nullptr) == 0 && fstatat(impl_->targetDir.fd.Get(), at.name.c_str(), &st, 0) == 0 &&
            S_ISREG(st.st_mode) && !impl_->WrittenHere(at.name);
 }
+
+std::vector<AttributeLoss> FileCopier::TakeAttributeLosses() { return impl_->attributes.TakeLosses(); }
 
 int FileCopier::Flush()
 {

@@ -9,6 +9,7 @@
 #include "app/TFormMain.h"
 #include "copy/FileList.h"
 #include "copy/PathMapping.h"
+#include "log/LogLine.h"
 #include "log/TFormLog.h"
 #include "system/FileCopy.h"
 #include "system/FileSystem.h"
@@ -127,6 +128,7 @@ void TFormMain::Button1Click(TObject*)
     if (!CheckDirectories(source, target))
         return;
 
+    HeldLogFile runLog(RunLogFile);  // the run's records open the log file once
     FileList files;
     StatusBar1->SetSimpleText("Reading source files ...");
     TApplication::Instance()->ProcessMessages();
@@ -146,6 +148,7 @@ void TFormMain::Button1Click(TObject*)
     }
     LogMessage(std::to_string(copied) + " of " + std::to_string(total) + " files copied.", false);
     files = FileList();
+    runLog.Close();  // the file is the user's again while the log window shows
     if (const bool beepWhenReady = CheckBox2->Checked())
         MessageBeep();
     if (FormLog->Memo1->LineCount() > 0)

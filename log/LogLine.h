@@ -46,23 +46,25 @@ private:
     std::string record_;  // the record being written, kept for its room
 };
 
-// Lends a LogFile to `slot` for as long as it lives (a copy run), closed at the end.
+// Lends a LogFile to `slot` for as long as it lives (a copy run), closed at the end;
+// the slot then holds what it held before (a run started inside another's wait).
 class HeldLogFile {
 public:
-    explicit HeldLogFile(LogFile*& slot) : slot_(slot) { slot_ = &file_; }
+    explicit HeldLogFile(LogFile*& slot) : slot_(slot), previous_(slot) { slot_ = &file_; }
     ~HeldLogFile() { Close(); }
     HeldLogFile(const HeldLogFile&) = delete;
     HeldLogFile& operator=(const HeldLogFile&) = delete;
     // Closes the file and gives the slot back before the end of the scope.
     void Close()
     {
-        slot_ = nullptr;
+        slot_ = previous_;
         file_.Close();
     }
 
 private:
     LogFile file_;
     LogFile*& slot_;
+    LogFile* const previous_;
 };
 
 }  // namespace ferrix

@@ -9,6 +9,7 @@
 #include "app/TFormMain.h"
 #include "copy/FileList.h"
 #include "copy/PathMapping.h"
+#include "log/LogLine.h"
 #include "log/TFormLog.h"
 #include "system/ErrorText.h"
 #include "system/FileCopy.h"
@@ -142,6 +143,7 @@ void TFormMain::Button1Click(TObject*)
     if (!CheckDirectories(source, target))
         return;
 
+    HeldLogFile runLog(RunLogFile);  // the run's records open the log file once
     FileList files;
     StatusBar1->SetSimpleText("Reading source files ...");
     TApplication::Instance()->ProcessMessages();
@@ -162,6 +164,7 @@ void TFormMain::Button1Click(TObject*)
     }
     LogMessage(std::to_string(copied) + " of " + std::to_string(total) + " files copied.", false);
     files = FileList();
+    runLog.Close();  // the file is the user's again while the log window shows
     const bool beepWhenReady = CheckBox2->Checked();
     if (beepWhenReady)
         MessageBeep();

@@ -25,12 +25,8 @@ LRESULT CALLBACK ApplicationProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 
 void RegisterApplicationClass()
 {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = ApplicationProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = kApplicationClass;
-    RegisterClassExW(&windowClass);  // fails harmlessly when a second application object registers it again
+    // fails harmlessly when a second application object registers it again
+    RegisterWindowClass({.name = kApplicationClass, .proc = ApplicationProc});
 }
 
 // The window a message box belongs to: the active form, else the innermost modal one,

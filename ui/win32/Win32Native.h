@@ -126,6 +126,20 @@ HWND CreateSpeedButtonWindow(HWND form, const ControlSpec& spec, UINT id);
 HWND CreateListWindow(TComponent& component, HWND form, UINT id);
 HWND CreateDirectoryTree(TDirectoryListBox& list, HWND form, UINT id);
 void RegisterSpeedButtonClass();
+// A window class of the program's module for the back end's own windows: `name`,
+// handled by `proc`, with the system cursor `cursor` (nullptr: none), the class
+// `style`, the `background` brush (nullptr: none) and, when `programIcon`, the
+// program file's icon. False when the system refuses it, also when it is already
+// registered, which is harmless: the class is the same.
+struct WindowClassSpec {
+    const wchar_t* name = nullptr;
+    WNDPROC proc = nullptr;
+    LPCWSTR cursor = nullptr;
+    UINT style = 0;
+    HBRUSH background = nullptr;
+    bool programIcon = false;
+};
+bool RegisterWindowClass(const WindowClassSpec& spec);
 // A form's WM_NOTIFY for the directory tree; true when handled, with its `result`.
 bool TreeNotify(TComponent& component, const NMHDR& header, LRESULT& result);
 // The tree's item of the entry at `row` (nullptr for none); whether it is shown bold.

@@ -60,9 +60,9 @@ void TFormMain::Timer1Timer(TObject*)
 }
 
 void TFormMain::ListFiles(FileList& list, std::string directory, std::string mask, bool recurse,
-                          std::vector<std::string>* unreadable)
+                          std::vector<std::string>* unreadable, const std::string& excluded)
 {
-    ferrix::ListFiles(list, std::move(directory), std::move(mask), recurse, unreadable);
+    ferrix::ListFiles(list, std::move(directory), std::move(mask), recurse, unreadable, excluded);
 }
 
 }  // namespace ferrix

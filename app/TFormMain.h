@@ -56,7 +56,7 @@ public:
     void AppendToLogFile(std::string path, std::string line);
     // The listing of the source files.
     void ListFiles(FileList& list, std::string directory, std::string mask, bool recurse,
-                   std::vector<std::string>* unreadable = nullptr);
+                   std::vector<std::string>* unreadable = nullptr, const std::string& excluded = {});
 
 private:
     void BindEvents();

@@ -132,7 +132,8 @@ void TFormMain::Button1Click(TObject*)
     TApplication::Instance()->ProcessMessages();
     const bool includeSubdirectories = CheckBox3->Checked();
     std::vector<std::string> unreadable;
-    ListFiles(files, source, "*.*", includeSubdirectories, &unreadable);
+    // A target inside the source is no part of it: the run would copy into itself.
+    ListFiles(files, source, "*.*", includeSubdirectories, &unreadable, target);
     files.Compact();
     const std::size_t total = files.Count();
     std::size_t copied = 0;

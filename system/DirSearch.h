@@ -20,6 +20,7 @@ enum class EntryKind : std::uint8_t {
 struct DirEntry {
     std::string_view name;  // valid until the next call of Next()
     EntryKind kind;
+    bool link = false;      // a symbolic link or junction: `kind` is what it leads to
     bool IsDirectory() const { return kind == EntryKind::Directory; }
 };
 

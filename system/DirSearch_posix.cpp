@@ -32,16 +32,21 @@ EntryKind KindOfMode(mode_t mode)
 }
 
 // The kind of an entry whose type readdir did not settle (a link, or an unknown
-// type): one stat that follows links. Returns Dangling when nothing is there.
-EntryKind KindByStat(int dirFd, const char* name)
+// type `link` false): a stat that follows links, and for an unknown type first one
+// that does not, to tell a link. Returns Dangling when nothing is there.
+EntryKind KindByStat(int dirFd, const char* name, bool& link)
 {
     struct stat st;
+    if (!link) {
+        if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return EntryKind::Regular;  // vanished or unreachable: the copy will report it
+        link = S_ISLNK(st.st_mode);
+        if (!link)
+            return KindOfMode(st.st_mode);
+    }
     if (fstatat(dirFd, name, &st, 0) == 0)
         return KindOfMode(st.st_mode);
-    struct stat lst;
-    if (fstatat(dirFd, name, &lst, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(lst.st_mode))
-        return EntryKind::Dangling;
-    return EntryKind::Regular;  // vanished or unreachable: the copy will report it
+    return EntryKind::Dangling;
 }
 
 }  // namespace
@@ -87,6 +92,7 @@ bool DirSearch::Next(DirEntry& entry)
         return false;
     }
     entry.name = e->d_name;
+    entry.link = e->d_type == DT_LNK;
     switch (e->d_type) {
     case DT_DIR: entry.kind = EntryKind::Directory; break;
     case DT_REG: entry.kind = EntryKind::Regular; break;
@@ -94,7 +100,7 @@ bool DirSearch::Next(DirEntry& entry)
     case DT_SOCK:
     case DT_CHR:
     case DT_BLK: entry.kind = EntryKind::Special; break;
-    default: entry.kind = KindByStat(dirfd(impl_->dir), e->d_name); break;
+    default: entry.kind = KindByStat(dirfd(impl_->dir), e->d_name, entry.link); break;
     }
     return true;
 }

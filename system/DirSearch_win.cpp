@@ -109,6 +109,10 @@ bool DirSearch::Next(DirEntry& entry)
     entry.kind = HoldsSeparator(impl_->data.cFileName)                    ? EntryKind::Special
                  : (impl_->data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Directory
                                                                              : EntryKind::Regular;
+    // A name surrogate stands for another folder or file (junction, link); a point
+    // without a tag is Wine's view of a Unix link.
+    const DWORD tag = impl_->data.dwReserved0;
+    entry.link = (impl_->data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && (tag == 0 || IsReparseTagNameSurrogate(tag));
     return true;
 }
 

@@ -36,14 +36,15 @@ public:
     // `kind`) to `relative`, keeping its permission bits and times.
     // With `replace` an existing target file is replaced, unless it is read-only, a
     // directory or the source itself; without it an existing target is left alone and
-    // the call fails with EEXIST. Returns 0, or the errno value of the failure; after a
+    // the call fails with EEXIST. Where the folder may take two names for one file
+    // ("A" and "a"), a file this copier wrote is not replaced (EEXIST): the first stays. Returns 0, or the errno value of the failure; after a
     // failure the target is as it was and no temporary remains. A FIFO, socket or
     // device is refused without being read.
     int Copy(std::string_view source, std::string_view relative, bool replace,
              EntryKind kind = EntryKind::Regular);
 
-    // True only if a regular file (or a link to one) is at `relative` below the target
-    // root, reached without a link on the way.
+    // True only if a regular file (or a link to one) that this copier did not write is
+    // at `relative` below the target root, reached without a link on the way.
     bool TargetFileExists(std::string_view relative);
 
     // Ends the run: gives the folders it created their final permission bits (while

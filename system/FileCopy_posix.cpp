@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "system/IdentitySet.h"
+
 namespace ferrix {
 
 namespace {
@@ -184,6 +186,15 @@ struct FileCopier::Impl {
     std::vector<DirIdentity> forbidden;          // sorted: folders no copy may enter
     std::unordered_set<std::string> checked;     // folders below the root whose every level was checked
     std::vector<MadeFolder> madeFolders;
+    // The paths (as NameKey) of the files this run wrote in folders that take two
+    // names for one file (FAT, a case-blind folder): no other source file of the run
+    // replaces one of them. Asked by name: FAT has no inodes, and a FUSE driver may
+    // number one file differently under each name.
+    IdentitySet written;
+    // Per file system, once a name told: a FUSE driver may even number "Dir" and "dir"
+    // as two folders, so that no folder could tell of the other.
+    std::map<dev_t, bool> foldsCase;
+    std::optional<bool> targetFoldsCase;         // of the current target folder's file system
     bool noOpenat2 = false;
     mode_t umask = 0;
     uid_t uid = 0;
@@ -224,6 +235,9 @@ struct FileCopier::Impl {
     void GuardGroup(int fd, const struct stat& source);
     int ReplaceInPlace(int src, const std::string& name, const struct stat& source);
     int NarrowInPlace(int fd, const struct stat& old, const struct stat& source);
+    void LearnFolding(const std::string& name, bool unique);
+    bool WrittenHere(const std::string& name) const;
+    void NoteWritten(const std::string& name);
 };
 
 // Makes `dir` the current source directory. Returns 0 or errno; the old one stays on failure.
@@ -358,6 +372,8 @@ int FileCopier::Impl::OpenTargetDir(const std::string& relative, const std::stri
     targetDir.path = relative;
     targetDir.device = st.st_dev;
     targetDir.newGroup = st.st_mode & S_ISGID ? st.st_gid : gid;
+    const auto folds = foldsCase.find(st.st_dev);
+    targetFoldsCase = folds == foldsCase.end() ? std::nullopt : std::optional<bool>(folds->second);
     if (!flushDirs.contains(st.st_dev))
         flushDirs[st.st_dev].Reset(fcntl(fd, F_DUPFD_CLOEXEC, 0));
     return 0;
@@ -626,6 +642,8 @@ int FileCopier::Impl::CheckReplaceable(const std::string& name, const struct sta
         return errno == ENOENT ? 0 : errno;
     if (old)
         *old = st;
+    if (WrittenHere(name))
+        return EEXIST;  // another source file of this run took this name first: it stays
     if (S_ISDIR(st.st_mode))
         return EISDIR;
     if (st.st_dev == source.st_dev && st.st_ino == source.st_ino)
@@ -719,6 +737,60 @@ int FileCopier::Impl::NarrowInPlace(int fd, const struct stat& old, const struct
     if (was != mode && mayChmod && fchmod(fd, mode) != 0 && !safe(was))
         return EACCES;
     return 0;
+}
+
+// `relative` folded as a case-blind file system folds names (A to Z as a to z), as
+// 128 bits: two hashes of it.
+DirIdentity NameKey(std::string_view relative)
+{
+    std::uint64_t a = 0xcbf29ce484222325u, b = 0x84222325cbf29ce4u;
+    for (const char c : relative) {
+        const auto folded = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+        a = (a ^ folded) * 0x100000001b3u;
+        b = (b ^ folded) * 0x9e3779b97f4a7c15u;
+    }
+    return {a, b};
+}
+
+// Learns whether the current target folder (and so its file system) takes `name`,
+// which is there now, under a name with one letter's case changed: one stat. A name
+// that is `unique` (this run's hidden temporary) has no twin of its own; of another
+// the twin must be the same file. A name without a letter of A to Z tells nothing.
+void FileCopier::Impl::LearnFolding(const std::string& name, bool unique)
+{
+    const auto letter = std::find_if(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+    if (letter == name.end())
+        return;
+    std::string other = name;
+    other[static_cast<std::size_t>(letter - name.begin())] ^= 0x20;
+    struct stat st, own;
+    if (fstatat(targetDir.fd.Get(), other.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        targetFoldsCase = unique || (fstatat(targetDir.fd.Get(), name.c_str(), &own, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                     IdentityOf(own) == IdentityOf(st));
+    else if (errno == ENOENT)
+        targetFoldsCase = false;
+    else
+        return;  // no answer now: the next name asks again
+    foldsCase[targetDir.device] = *targetFoldsCase;
+}
+
+// Whether the file `name` in the current target folder is one this run wrote, under
+// this name or another that the folder takes for it.
+bool FileCopier::Impl::WrittenHere(const std::string& name) const
+{
+    return targetFoldsCase == true && written.Contains(NameKey(targetDir.path + "/" + name));
+}
+
+// Records that the run wrote `name` in the current target folder, where that folder
+// takes two names for one file.
+void FileCopier::Impl::NoteWritten(const std::string& name)
+{
+    if (!targetFoldsCase)
+        LearnFolding(name, false);
+    if (targetFoldsCase == true)
+        written.Insert(NameKey(targetDir.path + "/" + name));
 }
 
 // Gives the complete temporary its final name. Returns 0 or errno; the temporary
@@ -818,9 +890,17 @@ int FileCopier::Copy(std::string_view source, std::string_view relative, bool re
     const mode_t mode = st.st_mode & 0777;
     std::string temp;
     Fd dst(impl_->CreateTemporary(mode, temp));
-    if (dst.Get() < 0)  // no temporary in a folder closed to the user: the file itself may still be writable
-        return errno == EACCES && replace ? impl_->ReplaceInPlace(src.Get(), to.name, st) : errno;
+    if (dst.Get() < 0) {  // no temporary in a folder closed to the user: the file itself may still be writable
+        if (errno != EACCES || !replace)
+            return errno;
+        const int e = impl_->ReplaceInPlace(src.Get(), to.name, st);
+        if (e == 0)
+            impl_->NoteWritten(to.name);
+        return e;
+    }
     impl_->GuardGroup(dst.Get(), st);  // before the data, which a named temporary shows
+    if (!temp.empty() && !impl_->targetFoldsCase)
+        impl_->LearnFolding(temp, true);  // a hidden name of this run's own: its twin is itself
     int error = impl_->CopyData(src.Get(), dst.Get(), st);
     if (!error) {
         // A file system that cannot keep modes or times (FAT) must not fail the copy.
@@ -837,6 +917,8 @@ int FileCopier::Copy(std::string_view source, std::string_view relative, bool re
     }
     if (error && !temp.empty())
         unlinkat(impl_->targetDir.fd.Get(), temp.c_str(), 0);
+    if (!error && impl_->targetFoldsCase != false)  // not where the folder keeps case apart: no call
+        impl_->NoteWritten(to.name);
     return error;
 }
 
@@ -848,11 +930,13 @@ bool FileCopier::TargetFileExists(std::string_view relative)
     const std::size_t slash = relative.rfind('/');
     const std::string_view dir = slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash);
     const std::string_view name = relative.substr(slash == std::string_view::npos ? 0 : slash + 1);
+    // A file this run wrote is not one that existed: its name's second source fails.
     if (impl_->targetDir.fd.Get() >= 0 && dir == impl_->targetDir.path && !name.empty() && name != ".")
-        return fstatat(impl_->targetDir.fd.Get(), std::string(name).c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
+        return fstatat(impl_->targetDir.fd.Get(), std::string(name).c_str(), &st, 0) == 0 && S_ISREG(st.st_mode) &&
+               !impl_->WrittenHere(std::string(name));
     const PathParts at = SplitRelative(relative);
     return impl_->OpenTargetDir(at.dir, nullptr) == 0 && fstatat(impl_->targetDir.fd.Get(), at.name.c_str(), &st, 0) == 0 &&
-           S_ISREG(st.st_mode);
+           S_ISREG(st.st_mode) && !impl_->WrittenHere(at.name);
 }
 
 int FileCopier::Flush()

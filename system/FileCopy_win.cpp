@@ -10,6 +10,7 @@
 #include <aclapi.h>
 
 #include "system/FileSystem.h"
+#include "system/IdentitySet.h"
 #include "system/LongPath_win.h"
 #include "system/PathRules.h"
 #include "system/Utf16_win.h"
@@ -311,6 +312,7 @@ struct FileCopier::Impl {
     std::string tempPrefix = ".ferrix-" + std::to_string(GetCurrentProcessId()) + "-" +
                              std::to_string(StartOf(GetCurrentProcess())) + "-";
     unsigned long tempCounter = 0;
+    IdentitySet written;                // files this run wrote: names differing in case are one file
 
     std::string Below(const std::string& relative) const;
     int CheckFolder(const std::string& path, bool create);
@@ -391,6 +393,9 @@ int FileCopier::Impl::CheckTarget(const std::string& source, const std::string& 
         const DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? 0 : ErrnoOfWin32(error);
     }
+    DirIdentity there;
+    if (FileIdentity(target, there) && written.Contains(there))
+        return EEXIST;  // another source file of this run took this name first: it stays
     if (!replace)
         return EEXIST;
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
@@ -554,14 +559,20 @@ int FileCopier::Copy(std::string_view source, std::string_view relative, bool re
         RemoveTemporary(temp);
         return e;
     }
+    DirIdentity made;
+    if (FileIdentity(target, made))
+        impl_->written.Insert(made);
     return 0;
 }
 
 bool FileCopier::TargetFileExists(std::string_view relative)
 {
     const PathParts at = SplitRelative(relative);
-    return impl_->PrepareTargetDir(at.dir, false) == 0 &&
-           FileExists(IncludeTrailingSeparator(impl_->Below(at.dir), WindowsPaths) + at.name);
+    if (impl_->PrepareTargetDir(at.dir, false) != 0)
+        return false;
+    const std::string path = IncludeTrailingSeparator(impl_->Below(at.dir), WindowsPaths) + at.name;
+    DirIdentity there;  // a file this run wrote is not one that existed
+    return FileExists(path) && !(FileIdentity(path, there) && impl_->written.Contains(there));
 }
 
 // Each copy was flushed through its own handle before it took its name, and named

@@ -11,4 +11,9 @@ namespace ferrix {
 // cannot make absolute.
 std::string FullDirectoryName(const std::string& path);
 
+// The absolute path of what `path` leads to, every link and junction on the way
+// followed, without a trailing separator except a root's; empty when it leads
+// nowhere or cannot be reached.
+std::string ResolvedPath(const std::string& path);
+
 }  // namespace ferrix

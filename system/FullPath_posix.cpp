@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include "system/Errors.h"
@@ -22,6 +23,17 @@ std::string FullDirectoryName(const std::string& path)
     while (normal.size() > 1 && normal.back() == '/')
         normal.pop_back();
     return normal;
+}
+
+// Reads every link on the way (realpath).
+std::string ResolvedPath(const std::string& path)
+{
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return {};
+    std::string result(resolved);
+    free(resolved);
+    return result;
 }
 
 }  // namespace ferrix

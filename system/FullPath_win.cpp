@@ -6,6 +6,7 @@
 
 #include "system/ErrorText.h"
 #include "system/Errors.h"
+#include "system/LongPath_win.h"
 #include "system/Utf16_win.h"
 #include "system/WinError_win.h"
 
@@ -41,6 +42,23 @@ std::string FullDirectoryName(const std::string& path)
     while (full.size() > 1 && full.back() == L'\\' && !IsRoot(full))
         full.pop_back();
     return ToUtf8(full);
+}
+
+// Opens `path` for no access, to ask the system for the final path of what it leads to.
+std::string ResolvedPath(const std::string& path)
+{
+    const HANDLE h = CreateFileW(ExtendedPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return {};
+    std::wstring wide(32768, L'\0');
+    const DWORD n = GetFinalPathNameByHandleW(h, wide.data(), static_cast<DWORD>(wide.size()),
+                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    CloseHandle(h);
+    if (n == 0 || n >= wide.size())
+        return {};
+    wide.resize(n);
+    return PlainPath(wide);
 }
 
 }  // namespace ferrix

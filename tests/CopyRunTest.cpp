@@ -282,15 +282,19 @@ TEST_F(CopyRun, TheLogWindowOpensOnItsNewestLines)
     }
 }
 
-TEST_F(CopyRun, ListsSourceBeforeCopyingSoATargetInsideIsNotCopiedTwice)
+// A target inside the source is no part of it: run after run it holds one copy
+// of the source, not a copy of its own last copy.
+TEST_F(CopyRun, ATargetInsideTheSourceIsNeverCopiedIntoItself)
 {
     WriteFile(Join(source, "a.txt"), "a");
     const std::string inside = Join(source, "backup");
     test::MakeDirs(inside);
     forms.SetFields(source, inside);
-    forms.ClickCopy();
-    EXPECT_EQ(forms.LogTexts().back(), "1 of 1 files copied.");
-    EXPECT_EQ(TreeListing(inside), std::vector<std::string>{"a.txt"});
+    for (int run = 1; run <= 3; ++run) {
+        forms.ClickCopy();
+        EXPECT_EQ(forms.LogTexts().back(), "1 of 1 files copied.") << "run " << run;
+        EXPECT_EQ(TreeListing(inside), std::vector<std::string>{"a.txt"}) << "run " << run;
+    }
 }
 
 // A thousand files in nested folders, through the window's own handler: the

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <aclapi.h>
@@ -133,6 +134,26 @@ std::string LinkedTarget(const TempDir& tmp)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? tmp.Path() : "";
 }
 
+// Source names that differ only in case are one name on Windows: the second copied
+// to it fails, whether it would replace or not, and the run's first copy stays. Only
+// a Unix folder seen through Wine holds such a pair (a CTest step makes one).
+TEST(FileCopyWindows, TheSecondOfTwoNamesForOneFileDoesNotReplaceTheFirst)
+{
+    const char* pair = std::getenv("FERRIX_CASE_PAIR");
+    if (!pair || !*pair)
+        GTEST_SKIP() << "no folder holds two names that differ only in case";
+    TempDir tmp;
+    for (const bool replace : {false, true}) {
+        const std::string dst = tmp / (replace ? "replace" : "keep");
+        test::MakeDirs(dst);
+        FileCopier copier(dst);
+        ASSERT_EQ(copier.Copy(test::Join(pair, "A"), "A", replace), 0);
+        EXPECT_FALSE(copier.TargetFileExists("a")) << "a file of this run is no existing file";
+        EXPECT_EQ(copier.Copy(test::Join(pair, "a"), "a", replace), EEXIST) << replace;
+        EXPECT_EQ(ReadFile(test::Join(dst, "A")), "upper");
+    }
+}
+
 // A folder link (or junction) where a folder below the target is needed is refused;
 // nothing outside the target changes, not even by a folder made through the link.
 TEST(FileCopyWindows, LinksBelowTheTargetAreRefused)
@@ -152,18 +173,22 @@ TEST(FileCopyWindows, LinksBelowTheTargetAreRefused)
     EXPECT_EQ(ReadFile(test::Join(linked, "dst/real/x")), "new");
 }
 
-// A copy keeps the read-only attribute, so the copy itself is then refused as a target.
+// A copy keeps the read-only attribute, so the copy itself is then refused as a
+// target by the next run.
 TEST(FileCopyWindows, ReadOnlySourceGivesAReadOnlyCopy)
 {
     TempDir tmp;
     WriteFile(tmp / "src/r.txt", "first", 0444);
     test::MakeDirs(tmp / "dst");
-    FileCopier copier(tmp / "dst");
-    ASSERT_EQ(copier.Copy(tmp / "src/r.txt", "r.txt", true), 0);
+    {
+        FileCopier copier(tmp / "dst");
+        ASSERT_EQ(copier.Copy(tmp / "src/r.txt", "r.txt", true), 0);
+    }
     EXPECT_NE(GetFileAttributesA((tmp / "dst/r.txt").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
     test::SetMode(tmp / "src/r.txt", 0644);
     WriteFile(tmp / "src/r.txt", "second");
-    EXPECT_EQ(copier.Copy(tmp / "src/r.txt", "r.txt", true), EACCES);
+    FileCopier nextRun(tmp / "dst");
+    EXPECT_EQ(nextRun.Copy(tmp / "src/r.txt", "r.txt", true), EACCES);
     EXPECT_EQ(ReadFile(tmp / "dst/r.txt"), "first");
     EXPECT_EQ(TreeListing(tmp / "dst"), std::vector<std::string>{"r.txt"});
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -14,10 +15,10 @@ using test::TempDir;
 using test::WriteFile;
 
 std::vector<std::string> Listed(const std::string& dir, bool recurse, const std::string& mask = "*.*",
-                                std::vector<std::string>* unreadable = nullptr)
+                                std::vector<std::string>* unreadable = nullptr, const std::string& excluded = {})
 {
     FileList list;
-    ListFiles(list, dir, mask, recurse, unreadable);
+    ListFiles(list, dir, mask, recurse, unreadable, excluded);
     std::vector<std::string> paths;
     for (std::size_t i = 0; i < list.Count(); ++i)
         paths.emplace_back(list[i]);
@@ -99,6 +100,25 @@ TEST(ListFiles, DirectoryThatCannotBeSearchedAddsNothingAndIsReported)
     std::vector<std::string> unreadable;
     EXPECT_TRUE(Listed(tmp / "missing", true, "*.*", &unreadable).empty());
     EXPECT_EQ(unreadable, std::vector<std::string>{tmp / "missing"});
+}
+
+// The run's target inside its source is never listed, however deep; the source
+// itself as the excluded directory excludes nothing (the copy refuses that case).
+TEST(ListFiles, TheExcludedDirectoryIsNotListed)
+{
+    TempDir tmp;
+    const std::string src = tmp / "src";
+    WriteFile(Join(src, "a.txt"), "a");
+    WriteFile(Join(src, "deep/t/old.txt"), "old");
+    WriteFile(Join(src, "deep/t/sub/older.txt"), "older");
+    WriteFile(Join(src, "deep/b.txt"), "b");
+    const std::vector<std::string> all = Listed(src, true);
+    ASSERT_EQ(all.size(), 4u);
+
+    std::vector<std::string> listed = Listed(src, true, "*.*", nullptr, Join(src, "deep/t"));
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{Join(src, "a.txt"), Join(src, "deep/b.txt")}));
+    EXPECT_EQ(Listed(src, true, "*.*", nullptr, src), all);
 }
 
 }  // namespace

@@ -68,6 +68,49 @@ TEST(ListFiles, LinksThatFanOutListEachDirectoryOnce)
     EXPECT_TRUE(unreadable.empty());
 }
 
+std::vector<std::string> SortedListing(const std::string& dir, const std::string& excluded = {})
+{
+    FileList list;
+    ListFiles(list, dir, "*.*", true, nullptr, excluded);
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < list.Count(); ++i)
+        paths.emplace_back(list[i].substr(dir.size() + 1));
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+// Each of two folders holds a link to the other's subfolder: whichever the search
+// returns first, one link is met before the folder it leads to is reached at its
+// own place. Either way both folders are listed where they are. A link to a
+// dot-folder, which the walk passes over, is entered.
+TEST(ListFiles, AFolderIsListedAtItsOwnPlaceNotAtALinksPlace)
+{
+    TempDir tmp;
+    const std::string src = tmp / "src";
+    WriteFile(src + "/one/real1/f1", "1");
+    WriteFile(src + "/two/real2/f2", "2");
+    WriteFile(src + "/.hidden/h", "h");
+    ASSERT_EQ(symlink("../two/real2", (src + "/one/link2").c_str()), 0);
+    ASSERT_EQ(symlink((src + "/one/real1").c_str(), (src + "/two/link1").c_str()), 0);
+    ASSERT_EQ(symlink(".hidden", (src + "/toHidden").c_str()), 0);
+
+    EXPECT_EQ(SortedListing(src), (std::vector<std::string>{"one/real1/f1", "toHidden/h", "two/real2/f2"}));
+}
+
+// Links into the excluded directory (the run's target) are not entered either; the
+// target's dot-name keeps the walk from reaching it at its own place.
+TEST(ListFiles, LinksIntoTheExcludedDirectoryAreNotEntered)
+{
+    TempDir tmp;
+    const std::string src = tmp / "src";
+    WriteFile(src + "/a", "a");
+    WriteFile(src + "/.t/sub/old", "old");
+    ASSERT_EQ(symlink(".t", (src + "/toTarget").c_str()), 0);
+    ASSERT_EQ(symlink(".t/sub", (src + "/toTargetSub").c_str()), 0);
+
+    EXPECT_EQ(SortedListing(src, src + "/.t"), std::vector<std::string>{"a"});
+}
+
 TEST(ListFiles, SpecialFilesAreListedAsSuch)
 {
     TempDir tmp;

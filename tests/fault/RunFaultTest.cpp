@@ -328,14 +328,47 @@ TEST_F(FaultRun, FatTargetTakesTheDataAndRefusesInvalidNames)
     ExpectSound(log, files, {"a:b", "what?", "star*"});
 
     WriteFile(source + "/keep", "new");
-    FileCopier copier(target);
-    ASSERT_EQ(copier.Copy(source + "/data.bin", "keep", true), 0);  // FAT takes no mode
+    {
+        FileCopier copier(target);
+        ASSERT_EQ(copier.Copy(source + "/data.bin", "keep", true), 0);  // FAT takes no mode
+    }
     const std::string old = ReadFile(target + "/keep");
+    FileCopier copier(target);  // a later run
     EXPECT_EQ(copier.Copy(source + "/keep", "keep", /*replace=*/false), EEXIST);
     EXPECT_EQ(ReadFile(target + "/keep"), old);
     EXPECT_EQ(copier.Copy(source + "/keep", "keep", /*replace=*/true), 0);
     EXPECT_EQ(ReadFile(target + "/keep"), "new");
     EXPECT_EQ(Temporaries(target), std::vector<std::string>{});
+}
+
+// Source names that a FAT target takes for one ("A" and "a"; "Dir/x" and "dir/x"
+// in one folder): the first of each pair that the run copies stays, the second is
+// reported as not copied, whether existing files are skipped (a file the run wrote
+// is no existing one) or replaced (on a target that holds the last run's copies).
+TEST_F(FaultRun, NamesThatATargetTakesForOneAreCopiedOnce)
+{
+    FERRIX_NEEDS_MOUNTS();
+    const Mount fat = Mount::FatImage(tmp / "fat.img", target, 8);
+    const Files files = {{"A", "upper"}, {"a", "lower"}, {"Dir/x", "upper dir"}, {"dir/x", "lower dir"}};
+    Plant(source, files);
+    const std::vector<std::string> order = ListingOrder();
+    const auto first = [&](const std::string& one, const std::string& other) {
+        return std::find(order.begin(), order.end(), one) < std::find(order.begin(), order.end(), other) ? one : other;
+    };
+    for (const bool skipExisting : {true, false}) {
+        RunOptions options;
+        options.skipExisting = skipExisting;
+        const Lines log = Run(options);
+        ASSERT_EQ(log.size(), 3u) << Joined(log);
+        for (const auto& [one, other] : {std::pair<std::string, std::string>{"A", "a"}, {"Dir/x", "dir/x"}}) {
+            const std::string kept = first(one, other);
+            const std::string refused = kept == one ? other : one;
+            EXPECT_TRUE(Contains(log, CouldNotCopy(refused))) << refused << "\n" << Joined(log);
+            EXPECT_EQ(ReadFile(target + "/" + kept), files.at(kept)) << kept;
+        }
+        EXPECT_EQ(log.back(), "2 of 4 files copied.");
+        EXPECT_EQ(Temporaries(target), std::vector<std::string>{});
+    }
 }
 
 // Names with bytes that are no valid text, control characters, a leading "-"

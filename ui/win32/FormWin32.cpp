@@ -453,7 +453,7 @@ void TForm::RunModal()
     Show();
     MSG msg;
     while (!native_->endModal) {
-        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        const BOOL got = GetMessageServing(msg);
         if (got <= 0) {
             PostQuitMessage(got == 0 ? static_cast<int>(msg.wParam) : 0);  // for the loop that waits for it
             break;

@@ -98,6 +98,17 @@ const std::vector<TForm*>& ModalForms();
 // where no message is waiting (a paced label's text waits without one).
 std::function<void()>& MessagePointObserver();
 
+// Handles the message loops wait on beside the thread's messages: `ready` runs on
+// this thread whenever `handle` is signalled. The owner removes a handle before it
+// closes it.
+void AddWaitHandle(HANDLE handle, std::function<void()> ready);
+void RemoveWaitHandle(HANDLE handle);
+// Waits up to `timeoutMs` for a message, serving the wait handles that are signalled
+// meanwhile; false when the time ran out with no message queued.
+bool WaitForMessage(DWORD timeoutMs);
+// GetMessageW, serving the wait handles while no message is queued.
+BOOL GetMessageServing(MSG& msg);
+
 // What the message loops do with each message before it is dispatched: the keyboard
 // interface of the form it is meant for (Tab, access keys, Enter and Escape).
 // Returns true when the message has been handled.
@@ -120,6 +131,14 @@ bool TreeNotify(TComponent& component, const NMHDR& header, LRESULT& result);
 // The tree's item of the entry at `row` (nullptr for none); whether it is shown bold.
 HTREEITEM EntryItem(const TDirectoryListBox& list, int row);
 bool EntryShownBold(const TDirectoryListBox& list, int row);
+// What the tree has done since it was made: items inserted (each entry shown once, a
+// change one item), icons looked up in the shell (once in the process), and wake-ups.
+struct DirectoryListWork {
+    int rowsMade = 0;
+    int iconLookups = 0;
+    int wakeUps = 0;  // times the list was called to look at its watch
+};
+DirectoryListWork WorkOf(const TDirectoryListBox& list);
 // A form's WM_COMMAND for a drive selector; true when handled.
 bool ListCommand(TComponent& component, WORD code);
 // The memo's window (see MemoWin32.cpp), which draws the memo's lines from its store.

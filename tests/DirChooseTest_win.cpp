@@ -7,9 +7,12 @@
 #include "FormTesting.h"
 #include "chooser/TFormDirChoose.h"
 #include "system/Utf16_win.h"
+#include "WindowsMessage_win.h"
 
 namespace ferrix {
 namespace {
+
+using test::WindowsMessage;
 
 using test::ChooserStep;
 using test::EntryPaths;
@@ -20,18 +23,6 @@ using test::MakeDirs;
 using test::ShowChooser;
 using test::Showing;
 using test::TempDir;
-
-// What Windows says for `code` in the user's language, its line break cut.
-std::string WindowsMessage(DWORD code)
-{
-    wchar_t text[512] = {};
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                                        text, 512, nullptr);
-    std::wstring message(text, length);
-    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r'))
-        message.pop_back();
-    return ToUtf8(message);
-}
 
 TEST(DirChooseWindows, DrivesAreDriveLettersAndNetworkShares)
 {

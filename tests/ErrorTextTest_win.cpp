@@ -10,22 +10,13 @@
 #include "system/DirSearch.h"
 #include "system/ErrorText.h"
 #include "system/Utf16_win.h"
+#include "WindowsMessage_win.h"
 #include "system/WinError_win.h"
 
 namespace ferrix {
 namespace {
 
-// What FormatMessageW says for `code` in the user's language, its line break cut.
-std::string WindowsMessage(DWORD code)
-{
-    wchar_t text[512] = {};
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                                        text, 512, nullptr);
-    std::wstring message(text, length);
-    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r'))
-        message.pop_back();
-    return ToUtf8(message);
-}
+using test::WindowsMessage;
 
 // Errors that share an errno value keep their own words: a sharing violation is not
 // "access denied", a drive that is not ready is not a generic I/O error.

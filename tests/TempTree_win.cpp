@@ -5,6 +5,7 @@
 
 #include "TempTree.h"
 #include "TempTreeSystem.h"
+#include "WindowsMessage_win.h"
 #include "system/LongPath_win.h"
 #include "system/Utf16_win.h"
 #include "system/WinError_win.h"
@@ -120,6 +121,17 @@ TwoDrives DrivesForChooser(const std::string& tmp)
 {
     const char* drive = std::getenv("FERRIX_EMPTY_DRIVE");
     return {tmp.substr(0, 3), drive && *drive ? std::string(drive) + "\\" : std::string()};
+}
+
+std::string WindowsMessage(DWORD code)
+{
+    wchar_t text[512] = {};
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                                        text, 512, nullptr);
+    std::wstring message(text, length);
+    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r'))
+        message.pop_back();
+    return ToUtf8(message);
 }
 
 }  // namespace ferrix::test

@@ -173,7 +173,7 @@ int TargetTree::Walk(const std::string& relative, const std::string* sourceDir)
 // they differ. Returns 0 or errno (0 also when a folder of that name appeared
 // meanwhile: it is left as it is).
 int TargetTree::MakeFolder(int parent, const std::string& name, const std::string& sourceDir,
-                                 std::optional<mode_t>& finalMode)
+                           std::optional<mode_t>& finalMode)
 {
     struct stat st;
     const mode_t wanted = stat(sourceDir.c_str(), &st) == 0 ? st.st_mode & (S_ISVTX | 0777) : 0777 & ~umask;

@@ -15,6 +15,7 @@
 namespace ferrix {
 
 class FileList;
+class LogFile;
 
 class TFormMain : public TForm {
 public:
@@ -54,6 +55,7 @@ public:
     // The message log.
     void LogMessage(std::string text, bool showBox);
     void AppendToLogFile(std::string path, std::string line);
+    LogFile* RunLogFile = nullptr;  // held open by the copy run under way, if any
     // The listing of the source files.
     void ListFiles(FileList& list, std::string directory, std::string mask, bool recurse,
                    std::vector<std::string>* unreadable = nullptr, const std::string& excluded = {});

@@ -9,7 +9,9 @@
 #include "app/TFormMain.h"
 #include "copy/FileList.h"
 #include "copy/PathMapping.h"
+#include "log/LogLine.h"
 #include "log/TFormLog.h"
+#include "system/ErrorText.h"
 #include "system/FileCopy.h"
 #include "system/FileSystem.h"
 #include "ui/Application.h"
@@ -62,6 +64,18 @@ std::string ProgressText(std::size_t done, std::size_t total)
     return "Progress: " + std::to_string(done) + " / " + std::to_string(total);
 }
 
+// The log line for an attribute that a copy could not keep. A file system that holds
+// none is named once in a run, not for each of its files.
+std::string AttributeLossText(const AttributeLoss& loss)
+{
+    if (loss.error == ENOTSUP)
+        return "Extended attributes could not be kept for " + loss.path +
+               " nor for later files on the same target file system: " + ErrorText(loss.error);
+    const std::string others = loss.others ? " and " + std::to_string(loss.others) + " more" : "";
+    return "Extended attribute " + loss.attribute + others + " of " + loss.path +
+           " could not be kept: " + ErrorText(loss.error);
+}
+
 }  // namespace
 
 // Whether both fields name existing, different directories; reports a missing one.
@@ -101,6 +115,8 @@ std::size_t TFormMain::CopyListedFiles(const FileList& files, const std::string&
             continue;
         }
         const int error = copier.Copy(from, relative, !skipExisting, files.Kind(index));
+        for (const AttributeLoss& loss : copier.TakeAttributeLosses())
+            LogMessage(AttributeLossText(loss), false);
         if (error == 0) {
             ++copied;
         } else if (error == EEXIST && skipExisting && copier.TargetFileExists(relative)) {
@@ -127,6 +143,7 @@ void TFormMain::Button1Click(TObject*)
     if (!CheckDirectories(source, target))
         return;
 
+    HeldLogFile runLog(RunLogFile);  // the run's records open the log file once
     FileList files;
     StatusBar1->SetSimpleText("Reading source files ...");
     TApplication::Instance()->ProcessMessages();
@@ -147,7 +164,9 @@ void TFormMain::Button1Click(TObject*)
     }
     LogMessage(std::to_string(copied) + " of " + std::to_string(total) + " files copied.", false);
     files = FileList();
-    if (const bool beepWhenReady = CheckBox2->Checked())
+    runLog.Close();  // the file is the user's again while the log window shows
+    const bool beepWhenReady = CheckBox2->Checked();
+    if (beepWhenReady)
         MessageBeep();
     if (FormLog->Memo1->LineCount() > 0)
         FormLog->ShowModal();

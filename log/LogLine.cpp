@@ -143,18 +143,42 @@ bool MayBeInStateDir(std::string_view path)
 
 }  // namespace
 
+namespace {
+
+// Whether the log file at `path` may go where it is: false when it is to go into the
+// user's state directory and that cannot be made ready (checked before each open).
+bool LogFolderReady(const std::string& path)
+{
+    if (!MayBeInStateDir(path))
+        return true;
+    const std::string dir = ExtractFileDir(path);
+    return dir != UserStateDir() || MakeUserStateDir(dir);
+}
+
+void MakeRecord(std::string& record, std::string_view line)
+{
+    record.assign(line);
+    record += "\r\n";
+}
+
+}  // namespace
+
 void AppendLogRecord(const std::string& path, std::string_view line)
 {
-    if (MayBeInStateDir(path)) {
-        const std::string dir = ExtractFileDir(path);
-        if (dir == UserStateDir() && !MakeUserStateDir(dir))
-            return;  // silent like any other log-file failure
-    }
+    if (!LogFolderReady(path))
+        return;  // silent like any other log-file failure
     std::string record;
-    record.reserve(line.size() + 2);
-    record.append(line);
-    record += "\r\n";
+    MakeRecord(record, line);
     (void)AppendToFile(path, record);  // silent by design: see the header
+}
+
+void LogFile::Append(const std::string& path, std::string_view line)
+{
+    if (!file_.IsOpen() || file_.Path() != path)
+        if (!LogFolderReady(path) || !file_.Open(path))
+            return;  // silent like any other log-file failure
+    MakeRecord(record_, line);
+    (void)file_.Append(record_);  // silent by design: see the header
 }
 
 }  // namespace ferrix

@@ -22,6 +22,12 @@ void TFormMain::LogMessage(std::string text, bool showBox)
         ShowMessage(line);
 }
 
-void TFormMain::AppendToLogFile(std::string path, std::string line) { AppendLogRecord(path, line); }
+void TFormMain::AppendToLogFile(std::string path, std::string line)
+{
+    if (RunLogFile)
+        RunLogFile->Append(path, line);
+    else
+        AppendLogRecord(path, line);
+}
 
 }  // namespace ferrix

@@ -22,6 +22,7 @@ constexpr FormLayout kLayout = {
     .clientSize = {445, 335},
     .border = BorderStyle::Sizeable,
     .controls = kControls,
+    .programIcon = true,
 };
 
 }  // namespace

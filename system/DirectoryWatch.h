@@ -1,12 +1,23 @@
-// A watch on one directory: whether entries were made, removed or renamed in it,
-// or the directory itself went away, since the last look. It never waits, so that
-// a window can look now and then without stopping.
+// A watch on one directory: the names of entries made, removed or renamed in it
+// since the last look, or word that more changed than it can tell (too much happened
+// at once, or, where the system tells it (not Windows), the directory itself went). Looking never waits: a window
+// waits on WaitHandle() in its event loop and looks when that is ready.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ferrix {
+
+// What changed in the watched directory since the last look.
+struct DirectoryNews {
+    std::vector<std::string> names;  // entries made, removed, or renamed (old and new name)
+    bool lost = false;               // more changed than `names` tells: read the directory again
+
+    bool Empty() const { return names.empty() && !lost; }
+};
 
 class DirectoryWatch {
 public:
@@ -22,9 +33,15 @@ public:
     bool Watch(const std::string& dir);
     // Stops watching.
     void Stop();
-    // True when the watched directory changed since the watch began or since the
-    // last call that returned true; false when nothing is watched.
-    bool Changed();
+    // The news queued since the watch began or since the last look, without waiting;
+    // empty when nothing is watched.
+    DirectoryNews Read();
+    // What an event loop waits on until there is news to read: on POSIX a descriptor
+    // that becomes readable, on Windows an event handle that becomes signalled; -1
+    // while nothing is watched. It stays the same until the next Watch or Stop.
+    std::intptr_t WaitHandle() const;
+    // Waits up to `timeoutMs` for news to read; false when none came.
+    bool Wait(int timeoutMs) const;
 
 private:
     struct Impl;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@ namespace {
 
 constexpr std::uint32_t kEntryEvents =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+// The directory itself went, or the queue overflowed: the names no longer tell all.
+constexpr std::uint32_t kLostEvents = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_Q_OVERFLOW;
 
 }  // namespace
 
@@ -24,19 +27,23 @@ struct DirectoryWatch::Impl {
             close(fd);
     }
 
-    // Reads every queued event; returns whether one was about the current watch.
-    bool Drain()
+    // Reads every queued event; adds those about the current watch to `news`.
+    void Drain(DirectoryNews* news)
     {
-        alignas(inotify_event) char buffer[4096];
-        bool changed = false;
+        alignas(inotify_event) char buffer[16384];
         for (;;) {
             const ssize_t length = read(fd, buffer, sizeof buffer);
             if (length <= 0)
-                return changed;  // EAGAIN: nothing more queued (other errors: no news either)
+                return;  // EAGAIN: nothing more queued (other errors: no news either)
             for (ssize_t at = 0; at < length;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                changed = changed || (event->wd == watch && watch >= 0) || (event->mask & IN_Q_OVERFLOW);
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                if (!news || (event->wd != watch && !(event->mask & IN_Q_OVERFLOW)))
+                    continue;
+                if (event->mask & kLostEvents)
+                    news->lost = true;
+                else if (event->len > 0)
+                    news->names.emplace_back(event->name);
             }
         }
     }
@@ -63,10 +70,27 @@ void DirectoryWatch::Stop()
         return;
     inotify_rm_watch(impl_->fd, impl_->watch);
     impl_->watch = -1;
-    impl_->Drain();  // the old directory's news are no longer wanted
+    impl_->Drain(nullptr);  // the old directory's news are no longer wanted
 }
 
-// Looks at the queued events without waiting.
-bool DirectoryWatch::Changed() { return impl_->watch >= 0 && impl_->Drain(); }
+// Reads the queued events without waiting.
+DirectoryNews DirectoryWatch::Read()
+{
+    DirectoryNews news;
+    if (impl_->watch >= 0)
+        impl_->Drain(&news);
+    return news;
+}
+
+std::intptr_t DirectoryWatch::WaitHandle() const { return impl_->watch >= 0 ? impl_->fd : -1; }
+
+// Waits on the inotify descriptor.
+bool DirectoryWatch::Wait(int timeoutMs) const
+{
+    if (impl_->watch < 0)
+        return false;
+    pollfd ready{impl_->fd, POLLIN, 0};
+    return poll(&ready, 1, timeoutMs) > 0;
+}
 
 }  // namespace ferrix

@@ -1,17 +1,56 @@
 #include "system/DirectoryWatch.h"
 
 #include "system/LongPath_win.h"
+#include "system/Utf16_win.h"
 #include "system/WinError_win.h"
 
 namespace ferrix {
 
 struct DirectoryWatch::Impl {
-    HANDLE change = INVALID_HANDLE_VALUE;
+    HANDLE dir = INVALID_HANDLE_VALUE;  // opened for overlapped reading of its changes
+    OVERLAPPED overlapped{};            // its event is signalled when a read of changes completes
+    alignas(DWORD) char buffer[32768];  // FILE_NOTIFY_INFORMATION records
 
+    Impl() { overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr); }
     ~Impl()
     {
-        if (change != INVALID_HANDLE_VALUE)
-            FindCloseChangeNotification(change);
+        Close();
+        if (overlapped.hEvent)
+            CloseHandle(overlapped.hEvent);
+    }
+
+    // Asks for the next subdirectory names made, removed or renamed; false when the
+    // system refuses.
+    bool Arm()
+    {
+        ResetEvent(overlapped.hEvent);
+        return ReadDirectoryChangesW(dir, buffer, sizeof buffer, FALSE, FILE_NOTIFY_CHANGE_DIR_NAME, nullptr,
+                                     &overlapped, nullptr);
+    }
+
+    // Cancels the pending read and waits for it, since it writes into `buffer`.
+    void Close()
+    {
+        if (dir == INVALID_HANDLE_VALUE)
+            return;
+        DWORD bytes = 0;
+        if (CancelIoEx(dir, &overlapped) || GetLastError() != ERROR_NOT_FOUND)
+            GetOverlappedResult(dir, &overlapped, &bytes, TRUE);
+        CloseHandle(dir);
+        dir = INVALID_HANDLE_VALUE;
+        ResetEvent(overlapped.hEvent);
+    }
+
+    // The names of the `bytes` of records in `buffer`.
+    void Names(DWORD bytes, DirectoryNews& news) const
+    {
+        for (DWORD at = 0; at < bytes;) {
+            const auto* record = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(buffer + at);
+            news.names.push_back(ToUtf8(std::wstring_view(record->FileName, record->FileNameLength / sizeof(WCHAR))));
+            if (record->NextEntryOffset == 0)
+                break;
+            at += record->NextEntryOffset;
+        }
     }
 };
 
@@ -20,32 +59,61 @@ DirectoryWatch::~DirectoryWatch() = default;
 DirectoryWatch::DirectoryWatch(DirectoryWatch&&) noexcept = default;
 DirectoryWatch& DirectoryWatch::operator=(DirectoryWatch&&) noexcept = default;
 
-// Watches `dir` for subdirectories made, removed or renamed in it.
+// Watches `dir` for subdirectories made, removed or renamed in it; the directory is
+// opened so that it can still be deleted or renamed by others meanwhile.
 bool DirectoryWatch::Watch(const std::string& dir)
 {
     Stop();
-    impl_->change = FindFirstChangeNotificationW(ExtendedPath(dir).c_str(), FALSE, FILE_NOTIFY_CHANGE_DIR_NAME);
-    if (impl_->change != INVALID_HANDLE_VALUE)
+    impl_->dir = CreateFileW(ExtendedPath(dir).c_str(), FILE_LIST_DIRECTORY,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
+    if (impl_->dir != INVALID_HANDLE_VALUE && impl_->Arm())
         return true;
-    errno = LastErrno();
+    const DWORD error = GetLastError();
+    if (impl_->dir != INVALID_HANDLE_VALUE)
+        CloseHandle(impl_->dir);
+    impl_->dir = INVALID_HANDLE_VALUE;
+    errno = ErrnoOfWin32(error);
     return false;
 }
 
-void DirectoryWatch::Stop()
+void DirectoryWatch::Stop() { impl_->Close(); }
+
+// Takes the completed read's names, if one completed, and asks for the next ones. A
+// read that fails (the directory went away) or overflowed its buffer leaves the names
+// untold; a watch that cannot be asked again ends.
+DirectoryNews DirectoryWatch::Read()
 {
-    if (impl_->change == INVALID_HANDLE_VALUE)
-        return;
-    FindCloseChangeNotification(impl_->change);
-    impl_->change = INVALID_HANDLE_VALUE;
+    DirectoryNews news;
+    DWORD bytes = 0;
+    if (impl_->dir == INVALID_HANDLE_VALUE || !GetOverlappedResult(impl_->dir, &impl_->overlapped, &bytes, FALSE)) {
+        if (impl_->dir != INVALID_HANDLE_VALUE && GetLastError() != ERROR_IO_INCOMPLETE) {
+            news.lost = true;
+            impl_->Close();
+        }
+        return news;
+    }
+    if (bytes == 0)
+        news.lost = true;
+    else
+        impl_->Names(bytes, news);
+    if (!impl_->Arm()) {
+        news.lost = true;
+        impl_->Close();
+    }
+    return news;
 }
 
-// Looks at the notification without waiting, and re-arms it once it has fired.
-bool DirectoryWatch::Changed()
+std::intptr_t DirectoryWatch::WaitHandle() const
 {
-    if (impl_->change == INVALID_HANDLE_VALUE || WaitForSingleObject(impl_->change, 0) != WAIT_OBJECT_0)
-        return false;
-    FindNextChangeNotification(impl_->change);
-    return true;
+    return impl_->dir != INVALID_HANDLE_VALUE ? reinterpret_cast<std::intptr_t>(impl_->overlapped.hEvent) : -1;
+}
+
+// Waits on the read's event.
+bool DirectoryWatch::Wait(int timeoutMs) const
+{
+    return impl_->dir != INVALID_HANDLE_VALUE &&
+           WaitForSingleObject(impl_->overlapped.hEvent, static_cast<DWORD>(timeoutMs)) == WAIT_OBJECT_0;
 }
 
 }  // namespace ferrix

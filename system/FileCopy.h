@@ -12,6 +12,14 @@
 
 namespace ferrix {
 
+// An extended attribute (or ACL) of the file or folder `path` that its copy could not keep.
+struct AttributeLoss {
+    std::string path;
+    std::string attribute;
+    int error;       // errno value
+    int others = 0;  // further attributes of the same file refused after it
+};
+
 class FileCopier {
 public:
     // Copies into the directory `targetRoot`. A link there is followed now, once:
@@ -53,6 +61,12 @@ public:
     // first failure, or ENOTSUP when the system does not let this program flush (the
     // data is then as safe as the system keeps it).
     int Flush();
+
+    // The attributes that copies could not keep since the last call (the data was
+    // kept): each one a file system refused, and once per target file system the
+    // first one it cannot hold at all. Always empty on Windows, whose file copy keeps
+    // a file's streams and extended attributes.
+    std::vector<AttributeLoss> TakeAttributeLosses();
 
 private:
     struct Impl;

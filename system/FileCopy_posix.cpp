@@ -1,5 +1,7 @@
 #include "system/FileCopy.h"
 
+#include "system/Attributes_posix.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -98,8 +100,9 @@ bool ReadableAsBefore(uid_t owner, gid_t group, mode_t mode, const struct stat& 
 }  // namespace
 
 struct FileCopier::Impl {
-    explicit Impl(const std::string& targetRoot) : tree(targetRoot) {}
+    explicit Impl(const std::string& targetRoot) : tree(targetRoot, attributes) {}
 
+    AttributeCopier attributes{geteuid()};  // before the tree, which uses it
     TargetTree tree;
     OpenDir sourceDir;
     OpenDir targetDir;
@@ -456,6 +459,10 @@ void FileCopier::Impl::KeepOwner(int fd, const std::string& name, const struct s
         return;  // nothing replaced, or already so, as nearly always: no call
     if (!ReadableAsBefore(old.st_uid, old.st_gid, source.st_mode & 0777, source, uid))
         return;
+    // An ACL may deny a named user or group what the bits give everyone: only its own people keep it.
+    const bool ownPeople = old.st_gid == source.st_gid && (old.st_uid == 0 || old.st_uid == uid || old.st_uid == source.st_uid);
+    if (attributes.CopiedAccessAcl() && !ownPeople)
+        return;
     if (fd >= 0)
         (void)fchown(fd, old.st_uid, old.st_gid);
     else
@@ -672,6 +679,8 @@ int FileCopier::Copy(std::string_view source, std::string_view relative, bool re
         impl_->LearnFolding(temp, true);  // a hidden name of this run's own: its twin is itself
     int error = impl_->CopyData(src.Get(), dst.Get(), st);
     if (!error) {
+        // After the data, whose writing drops a capability; before the name, which shows the file.
+        impl_->attributes.Copy(src.Get(), dst.Get(), st, impl_->targetDir.device, source);
         // A file system that cannot keep modes or times (FAT) must not fail the copy.
         if ((mode & ~impl_->tree.Umask()) != mode)
             (void)fchmod(dst.Get(), mode);
@@ -707,6 +716,8 @@ bool FileCopier::TargetFileExists(std::string_view relative)
     return impl_->OpenTargetDir(at.dir, nullptr) == 0 && fstatat(impl_->targetDir.fd.Get(), at.name.c_str(), &st, 0) == 0 &&
            S_ISREG(st.st_mode) && !impl_->WrittenHere(at.name);
 }
+
+std::vector<AttributeLoss> FileCopier::TakeAttributeLosses() { return impl_->attributes.TakeLosses(); }
 
 int FileCopier::Flush()
 {

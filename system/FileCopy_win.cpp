@@ -555,4 +555,6 @@ bool FileCopier::TargetFileExists(std::string_view relative)
 // with a write-through move: nothing is left to flush.
 int FileCopier::Flush() { return 0; }
 
+std::vector<AttributeLoss> FileCopier::TakeAttributeLosses() { return {}; }  // CopyFileW keeps them
+
 }  // namespace ferrix

@@ -56,8 +56,11 @@ bool OverridesPermissions()
 
 }  // namespace
 
-bool AppendToFile(const std::string& path, std::string_view bytes)
+AppendOnlyFile::~AppendOnlyFile() { (void)Close(); }  // a destructor has no one to tell
+
+bool AppendOnlyFile::Open(const std::string& path)
 {
+    (void)Close();  // a failed close of the old file says nothing about the new one
     // The open alone refuses all the rest: a link (O_NOFOLLOW), a directory (EISDIR),
     // a FIFO that nobody reads (ENXIO, without waiting), a socket, and for a process
     // that cannot override permission bits a file that is read-only to it.
@@ -66,18 +69,66 @@ bool AppendToFile(const std::string& path, std::string_view bytes)
     if (fd < 0)
         return false;
     struct stat st;
-    if (OverridesPermissions() &&
-        (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR))) {
-        close(fd);
-        return false;
+    if (OverridesPermissions()) {
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) {
+            close(fd);
+            return false;
+        }
+        device_ = st.st_dev;
+        inode_ = st.st_ino;
+        identified_ = true;
     }
+    handle_ = fd;
+    path_ = path;
+    fresh_ = true;
+    return true;
+}
+
+// Whether the file at the path is still the one held (not removed, renamed or
+// replaced since it was opened); the held file's identity is asked for once.
+bool AppendOnlyFile::StillAtPath()
+{
+    struct stat st;
+    if (!identified_) {
+        if (fstat(static_cast<int>(handle_), &st) != 0)
+            return false;
+        device_ = st.st_dev;
+        inode_ = st.st_ino;
+        identified_ = true;
+    }
+    return lstat(path_.c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_;
+}
+
+bool AppendOnlyFile::Append(std::string_view bytes)
+{
+    if (!IsOpen())
+        return false;
+    if (!fresh_ && !StillAtPath() && !Open(std::string(path_)))
+        return false;
+    fresh_ = false;
+    const int fd = static_cast<int>(handle_);
     const ssize_t written = write(fd, bytes.data(), bytes.size());
-    bool ok = written == static_cast<ssize_t>(bytes.size());
-    if (!ok && written > 0 && fstat(fd, &st) == 0)
+    struct stat st;
+    if (written != static_cast<ssize_t>(bytes.size()) && written > 0 && fstat(fd, &st) == 0)
         (void)ftruncate(fd, st.st_size - written);  // best effort: drop the torn record
-    if (close(fd) != 0)
-        ok = false;
-    return ok;
+    return written == static_cast<ssize_t>(bytes.size());
+}
+
+bool AppendOnlyFile::Close()
+{
+    if (!IsOpen())
+        return true;
+    const int fd = static_cast<int>(handle_);
+    handle_ = kNoHandle;
+    identified_ = false;
+    return close(fd) == 0;
+}
+
+bool AppendToFile(const std::string& path, std::string_view bytes)
+{
+    AppendOnlyFile file;
+    const bool ok = file.Open(path) && file.Append(bytes);
+    return file.Close() && ok;
 }
 
 std::string ProgramFileName()

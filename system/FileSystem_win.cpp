@@ -57,32 +57,52 @@ bool ForceDirectories(const std::string& dir)
            (GetLastError() == ERROR_ALREADY_EXISTS && DirectoryExists(path));
 }
 
-bool AppendToFile(const std::string& path, std::string_view bytes)
+AppendOnlyFile::~AppendOnlyFile() { (void)Close(); }  // a destructor has no one to tell
+
+bool AppendOnlyFile::Open(const std::string& path)
 {
+    (void)Close();  // a failed close of the old file says nothing about the new one
     // A read-only file is refused as Windows refuses it, also where an administrator
     // (or root under Wine) could write it anyway; a link is never written through.
     const DWORD attributes = Attributes(path);
     if (attributes != kNoAttributes &&
         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_REPARSE_POINT)))
         return false;
-    const std::wstring wide = ExtendedPath(path);
-    const HANDLE h = CreateFileW(wide.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    // No delete sharing: the file cannot be removed or renamed while it is held.
+    const HANDLE h = CreateFileW(ExtendedPath(path).c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return false;
     if (GetFileType(h) != FILE_TYPE_DISK) {
         CloseHandle(h);
         return false;
     }
+    handle_ = reinterpret_cast<std::intptr_t>(h);
+    path_ = path;
+    fresh_ = true;
+    return true;
+}
+
+// Held without delete sharing, the file is always the one at its path.
+bool AppendOnlyFile::StillAtPath() { return IsOpen(); }
+
+bool AppendOnlyFile::Append(std::string_view bytes)
+{
+    if (!IsOpen())
+        return false;
+    fresh_ = false;
+    const HANDLE h = reinterpret_cast<HANDLE>(handle_);
     DWORD written = 0;
-    bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
+    const bool ok =
+        WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
     LARGE_INTEGER size{};
-    const bool torn = !ok && written > 0 && GetFileSizeEx(h, &size);
-    if (!CloseHandle(h))
-        ok = false;
-    if (torn) {  // best effort: drop the torn record
-        const HANDLE w = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (!ok && written > 0 && GetFileSizeEx(h, &size)) {
+        // Best effort: drop the torn record through a handle that may set the end (an
+        // append-only one may not); the held one's sharing lets it open.
+        const HANDLE w = CreateFileW(ExtendedPath(path_).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                     nullptr);
         if (w != INVALID_HANDLE_VALUE) {
             size.QuadPart -= written;
             if (SetFilePointerEx(w, size, nullptr, FILE_BEGIN))
@@ -91,6 +111,22 @@ bool AppendToFile(const std::string& path, std::string_view bytes)
         }
     }
     return ok;
+}
+
+bool AppendOnlyFile::Close()
+{
+    if (!IsOpen())
+        return true;
+    const HANDLE h = reinterpret_cast<HANDLE>(handle_);
+    handle_ = kNoHandle;
+    return CloseHandle(h) != 0;
+}
+
+bool AppendToFile(const std::string& path, std::string_view bytes)
+{
+    AppendOnlyFile file;
+    const bool ok = file.Open(path) && file.Append(bytes);
+    return file.Close() && ok;
 }
 
 std::string ProgramFileName()

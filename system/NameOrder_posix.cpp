@@ -8,67 +8,75 @@ namespace ferrix {
 
 namespace {
 
+// What a part of a name sorts as, lowest first, where two names part.
+constexpr char kDot = '\x01';
+constexpr char kNumber = '\x02';
+constexpr char kText = '\x03';
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 int Sign(int value) { return (value > 0) - (value < 0); }
 
-// `name` with each run of digits written so that the order of characters is the
-// order of numbers: two digits for the count of its significant digits (99 at
-// most), then those digits. "a9" becomes "a019", "a10" becomes "a0210".
-std::string NumericKey(std::string_view name)
+// A run of digits so that the order of keys is the order of numbers: two digits for
+// the count of its significant digits (99 at most), then those digits. "9" becomes
+// "019", "0010" becomes "0210".
+void AppendNumber(std::string_view digits, std::string& key)
 {
-    std::string key;
-    key.reserve(name.size() + 8);
-    for (std::size_t at = 0; at < name.size();) {
-        if (!IsDigit(name[at])) {
-            key += name[at++];
-            continue;
-        }
-        std::size_t end = at;
-        while (end < name.size() && IsDigit(name[end]))
-            ++end;
-        while (at < end - 1 && name[at] == '0')
-            ++at;
-        const std::size_t count = name[at] == '0' ? 0 : std::min<std::size_t>(end - at, 99);
-        key += static_cast<char>('0' + count / 10);
-        key += static_cast<char>('0' + count % 10);
-        key.append(name.substr(at, count));
-        at = end;
-    }
-    return key;
+    std::size_t at = 0;
+    while (at + 1 < digits.size() && digits[at] == '0')
+        ++at;
+    const std::size_t count = digits[at] == '0' ? 0 : std::min<std::size_t>(digits.size() - at, 99);
+    key += kNumber;
+    key += static_cast<char>('0' + count / 10);
+    key += static_cast<char>('0' + count % 10);
+    key.append(digits.substr(at, count));
 }
 
-// Whether the locale collates by bytes (the C locale), where every capital letter
-// would come before every small one.
-bool CollatesByBytes() { return std::strcoll("B", "a") < 0; }
-
-// Two texts with ASCII letter case aside, then as they are.
-int CompareFoldingCase(const std::string& a, const std::string& b)
+// A run of other characters in the locale's collation, ASCII letter case aside (in
+// the C locale its bytes, so that case alone does not put every capital first).
+void AppendText(std::string_view text, std::string& key)
 {
-    const auto fold = [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
-    };
-    const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < common; ++i)
-        if (fold(a[i]) != fold(b[i]))
-            return fold(a[i]) < fold(b[i]) ? -1 : 1;
-    if (a.size() != b.size())
-        return a.size() < b.size() ? -1 : 1;
-    return Sign(a.compare(b));
+    std::string folded(text);
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    key += kText;
+    const std::size_t size = std::strxfrm(nullptr, folded.c_str(), 0);
+    std::string collated(size + 1, '\0');
+    std::strxfrm(collated.data(), folded.c_str(), collated.size());
+    collated.resize(size);
+    key += collated;
+    key += '\0';  // a text that ends here sorts before a longer one
 }
 
 }  // namespace
 
-// The locale's collation of the numeric keys (in the C locale, letter case aside);
-// the bytes decide between names that it counts as equal.
-int CompareNames(std::string_view a, std::string_view b)
+// Dots, runs of digits and runs of other characters, each as its own part; the
+// name's bytes last, for names that sort alike.
+std::string NameKey(std::string_view name)
 {
-    const std::string keyA = NumericKey(a);
-    const std::string keyB = NumericKey(b);
-    const int order =
-        CollatesByBytes() ? CompareFoldingCase(keyA, keyB) : Sign(std::strcoll(keyA.c_str(), keyB.c_str()));
-    return order != 0 ? order : Sign(a.compare(b));
+    std::string key;
+    key.reserve(name.size() * 4 + 8);
+    for (std::size_t at = 0; at < name.size();) {
+        std::size_t end = at + 1;
+        if (name[at] == '.') {
+            key += kDot;
+        } else if (IsDigit(name[at])) {
+            while (end < name.size() && IsDigit(name[end]))
+                ++end;
+            AppendNumber(name.substr(at, end - at), key);
+        } else {
+            while (end < name.size() && name[end] != '.' && !IsDigit(name[end]))
+                ++end;
+            AppendText(name.substr(at, end - at), key);
+        }
+        at = end;
+    }
+    key += '\0';
+    key.append(name);
+    return key;
 }
+
+int CompareNames(std::string_view a, std::string_view b) { return Sign(NameKey(a).compare(NameKey(b))); }
 
 }  // namespace ferrix

@@ -38,7 +38,8 @@ std::string Ancestor(std::string dir, std::size_t levels)
 }  // namespace
 
 // Opens the directory `targetRoot` (a link there followed) and reads the umask.
-TargetTree::TargetTree(const std::string& targetRoot)
+TargetTree::TargetTree(const std::string& targetRoot, AttributeCopier& folderAttributes)
+    : attributes(folderAttributes)
 {
     umask = ::umask(0);
     ::umask(umask);
@@ -180,6 +181,7 @@ int TargetTree::MakeFolder(int parent, const std::string& name, const std::strin
     const mode_t made = (wanted | S_IRWXU) & ~(S_IWGRP | S_IWOTH) & ~umask;
     if (mkdirat(parent, name.c_str(), made) != 0)
         return errno == EEXIST ? 0 : errno;
+    attributes.CopyFolder(sourceDir, parent, name, made);
     if (made != wanted)
         finalMode = wanted;
     return 0;

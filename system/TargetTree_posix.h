@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "system/Attributes_posix.h"
 #include "system/Descriptor_posix.h"
 #include "system/DirSearch.h"
 
@@ -18,8 +19,9 @@ namespace ferrix {
 class TargetTree {
 public:
     // Opens the directory `targetRoot`, following a link there now, once; a root that
-    // cannot be opened fails every Open with its errno.
-    explicit TargetTree(const std::string& targetRoot);
+    // cannot be opened fails every Open with its errno. A folder it makes gets the
+    // attributes of its source folder through `attributes`, which must outlive it.
+    TargetTree(const std::string& targetRoot, AttributeCopier& attributes);
 
     // The process's umask, read once when the tree was made.
     mode_t Umask() const { return umask; }
@@ -59,6 +61,7 @@ private:
     std::vector<MadeFolder> madeFolders;
     bool noOpenat2 = false;
     mode_t umask = 0;
+    AttributeCopier& attributes;
 };
 
 }  // namespace ferrix

@@ -10,6 +10,7 @@
 #include "chooser/TFormDirChoose.h"
 #include "system/Drives.h"
 #include "system/FileSystem.h"
+#include "system/NameOrder.h"
 #include "system/PathRules.h"
 
 namespace ferrix {
@@ -142,6 +143,63 @@ TEST(DirChoose, ListFollowsDirectoriesMadeAndRemovedWhileItIsOpen)
     const Showing showing = ShowChooser(dir, {madeAndRemoved, currentRemoved, End(Ending::ClickOk)});
     EXPECT_TRUE(showing.boxes.empty());
     EXPECT_EQ(showing.selected, tmp.Path());
+}
+
+// A directory of many subdirectories: the folder icons are looked up once, the list
+// wakes only when something changes, and each rename shows as one entry made in its
+// place, not as the whole list made again.
+TEST(DirChoose, RenamesInABigDirectoryShowAsOneEntryEachWithoutPolling)
+{
+    TempDir tmp;
+    const std::string dir = tmp / "dir";
+    for (int i = 0; i < 300; ++i)
+        MakeDirs(dir + "/folder" + std::to_string(i));
+    const auto shows = [](TDirectoryListBox& list, const std::string& path) {
+        const std::vector<std::string> paths = EntryPaths(list);
+        return std::find(paths.begin(), paths.end(), path) != paths.end();
+    };
+    const ChooserStep renames = [&](TFormDirChoose& chooser) {
+        TDirectoryListBox& list = *chooser.DirectoryListBox1;
+        const test::ListWork before = test::ListWorkOf(list);
+        EXPECT_LE(before.iconLookups, 2) << "the two folder icons, not one per entry";
+        test::PumpFor(1200);
+        EXPECT_EQ(test::ListWorkOf(list).wakeUps, before.wakeUps) << "no wake-up while nothing changes";
+        std::string from = tmp / "dir/folder7";
+        for (int i = 0; i < 10; ++i) {
+            const std::string to = tmp / ("dir/renamed" + std::to_string(i));
+            std::filesystem::rename(from, to);
+            EXPECT_TRUE(test::PumpUntil([&] { return shows(list, to) && !shows(list, from); })) << to;
+            from = to;
+        }
+        const test::ListWork after = test::ListWorkOf(list);
+        EXPECT_EQ(after.entriesMade - before.entriesMade, 10) << "one entry per rename";
+        EXPECT_EQ(after.iconLookups, before.iconLookups);
+        EXPECT_GT(after.wakeUps, before.wakeUps);
+        ASSERT_EQ(list.EntryCount(), list.CurrentDirectoryRow() + 1 + 300);
+        for (int row = list.CurrentDirectoryRow() + 2; row < list.EntryCount(); ++row)
+            EXPECT_LT(CompareNames(list.EntryAt(row - 1).text, list.EntryAt(row).text), 0) << "in order, row " << row;
+    };
+    const Showing showing = ShowChooser(dir, {renames, End(Ending::ClickOk)});
+    EXPECT_TRUE(showing.boxes.empty());
+    EXPECT_EQ(showing.selected, dir);
+}
+
+// Enter on another entry opens it; on the current directory's, open already, it is OK.
+TEST(DirChoose, EnterOnTheCurrentDirectoryGivesOkOnAnotherEntryOpensIt)
+{
+    TempDir tmp;
+    MakeDirs(tmp / "dir/sub");
+    const ChooserStep enterOnSub = [&](TFormDirChoose& chooser) {
+        OpenEntry(*chooser.DirectoryListBox1, tmp / "dir/sub", OpenBy::Enter);
+        EXPECT_TRUE(chooser.Visible());
+        EXPECT_EQ(chooser.DirectoryListBox1->Directory(), tmp / "dir/sub");
+    };
+    const ChooserStep enterOnCurrent = [&](TFormDirChoose& chooser) {
+        OpenEntry(*chooser.DirectoryListBox1, tmp / "dir/sub", OpenBy::Enter);
+    };
+    const Showing showing = ShowChooser(tmp / "dir", {enterOnSub, enterOnCurrent});
+    EXPECT_EQ(showing.result, ModalResult::Ok);
+    EXPECT_EQ(showing.selected, tmp / "dir/sub");
 }
 
 TEST(DirChoose, OkAndEnterGiveOkCancelEscapeAndCloseBoxGiveCancel)

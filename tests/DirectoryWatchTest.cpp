@@ -1,11 +1,13 @@
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <thread>
+#include <set>
 
 #include "TempTree.h"
 #include "system/DirectoryWatch.h"
+#include "system/PathRules.h"
 
 namespace ferrix {
 namespace {
@@ -13,33 +15,62 @@ namespace {
 using test::MakeDirs;
 using test::TempDir;
 
-// Whether `watch` reports a change within five seconds: some systems tell of a
-// change a moment after the call that made it.
-bool ChangeReported(DirectoryWatch& watch)
+// What `watch` tells within five seconds, waiting on it as an event loop would, until
+// it has told each of `expected` (some systems tell a change in several parts).
+struct Told {
+    std::set<std::string> names;
+    bool lost = false;
+};
+Told TellsWithin(DirectoryWatch& watch, const std::set<std::string>& expected, bool untilLost = false)
 {
+    Told told;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!watch.Changed()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto done = [&] {
+        return std::includes(told.names.begin(), told.names.end(), expected.begin(), expected.end()) &&
+               (!untilLost || told.lost);
+    };
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+        if (!watch.Wait(100))
+            continue;
+        const DirectoryNews news = watch.Read();
+        told.names.insert(news.names.begin(), news.names.end());
+        told.lost = told.lost || news.lost;
     }
-    return true;
+    return told;
 }
 
-TEST(DirectoryWatch, ReportsSubdirectoriesMadeRenamedAndRemoved)
+TEST(DirectoryWatch, TellsTheNamesOfSubdirectoriesMadeRenamedAndRemoved)
 {
     TempDir tmp;
     DirectoryWatch watch;
     ASSERT_TRUE(watch.Watch(tmp.Path()));
-    EXPECT_FALSE(watch.Changed()) << "nothing happened yet";
+    EXPECT_NE(watch.WaitHandle(), -1);
+    EXPECT_FALSE(watch.Wait(0)) << "nothing happened yet";
+    EXPECT_TRUE(watch.Read().Empty());
 
     MakeDirs(tmp / "made");
-    EXPECT_TRUE(ChangeReported(watch)) << "made";
+    EXPECT_EQ(TellsWithin(watch, {"made"}).names, std::set<std::string>{"made"});
     std::filesystem::rename(tmp / "made", tmp / "renamed");
-    EXPECT_TRUE(ChangeReported(watch)) << "renamed";
+    EXPECT_EQ(TellsWithin(watch, {"made", "renamed"}).names, (std::set<std::string>{"made", "renamed"}));
     MakeDirs(tmp / "renamed/below");
     std::filesystem::remove_all(tmp / "renamed");
-    EXPECT_TRUE(ChangeReported(watch)) << "removed";
+    const Told removed = TellsWithin(watch, {"renamed"});
+    EXPECT_EQ(removed.names, std::set<std::string>{"renamed"}) << "only the directory's own entries";
+    EXPECT_FALSE(removed.lost);
+    EXPECT_FALSE(watch.Wait(0)) << "all told";
+}
+
+TEST(DirectoryWatch, TellsThatTheDirectoryItselfWent)
+{
+    if (NativePaths.drives)
+        GTEST_SKIP() << "Windows tells nothing of the watched directory's own removal: the list looks whether "
+                        "its directory is still there whenever an entry of it changes";
+    TempDir tmp;
+    MakeDirs(tmp / "dir");
+    DirectoryWatch watch;
+    ASSERT_TRUE(watch.Watch(tmp / "dir"));
+    std::filesystem::remove(tmp / "dir");
+    EXPECT_TRUE(TellsWithin(watch, {}, /*untilLost=*/true).lost);
 }
 
 TEST(DirectoryWatch, WatchesOneDirectoryAtATime)
@@ -50,18 +81,20 @@ TEST(DirectoryWatch, WatchesOneDirectoryAtATime)
     DirectoryWatch watch;
     ASSERT_TRUE(watch.Watch(tmp / "first"));
     ASSERT_TRUE(watch.Watch(tmp / "second"));
-    MakeDirs(tmp / "first/new");
+    MakeDirs(tmp / "first/old");
     MakeDirs(tmp / "second/new");
-    EXPECT_TRUE(ChangeReported(watch));
+    EXPECT_EQ(TellsWithin(watch, {"new"}).names, std::set<std::string>{"new"});
 
     watch.Stop();
+    EXPECT_EQ(watch.WaitHandle(), -1);
     MakeDirs(tmp / "second/newer");
-    EXPECT_FALSE(watch.Changed()) << "stopped";
+    EXPECT_FALSE(watch.Wait(100)) << "stopped";
+    EXPECT_TRUE(watch.Read().Empty());
 
     errno = 0;
     EXPECT_FALSE(watch.Watch(tmp / "missing"));
     EXPECT_EQ(errno, ENOENT);
-    EXPECT_FALSE(watch.Changed());
+    EXPECT_TRUE(watch.Read().Empty());
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <clocale>
 #include <cstdlib>
+#include <dirent.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +13,8 @@
 namespace ferrix {
 namespace {
 
+using test::Exists;
+using test::ReadFile;
 using test::TempDir;
 
 // The C locale and UTC, so that a fixed moment gives a fixed line; both again afterwards.
@@ -76,6 +81,78 @@ TEST_F(LogLinePosix, LogFileSitsBesideTheProgram)
 {
     EXPECT_EQ(LogFilePath("/opt/ferrix"), "/opt/ferrix/Ferrix-log.txt");
     EXPECT_EQ(LogFilePath("/"), "//Ferrix-log.txt") << "the program directory is used unchanged";
+}
+
+// How many descriptors of this process refer to the file at `path`.
+int OpenDescriptorsOf(const std::string& path)
+{
+    struct stat file;
+    if (stat(path.c_str(), &file) != 0)
+        return 0;
+    int count = 0;
+    DIR* fds = opendir("/proc/self/fd");
+    while (const dirent* entry = readdir(fds)) {
+        struct stat st;
+        const std::string fd = std::string("/proc/self/fd/") + entry->d_name;
+        if (entry->d_name[0] != '.' && stat(fd.c_str(), &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino)
+            ++count;
+    }
+    closedir(fds);
+    return count;
+}
+
+// A run's records go through one descriptor, held from the first record to the end.
+TEST_F(LogLinePosix, ARunsLogFileIsHeldOpenBetweenRecords)
+{
+    TempDir tmp;
+    const std::string path = LogFilePath(tmp.Path());
+    LogFile log;
+    log.Append(path, "first");
+    log.Append(path, "second");
+    EXPECT_EQ(OpenDescriptorsOf(path), 1);
+    EXPECT_EQ(ReadFile(path), "first\r\nsecond\r\n");
+    log.Close();
+    EXPECT_EQ(OpenDescriptorsOf(path), 0);
+}
+
+// The user removes, renames or replaces the held log file during a run: the next
+// record goes to the path, as it did when each record opened the file, and a link
+// planted there is not written through.
+TEST_F(LogLinePosix, ARecordFollowsTheLogFilesPathDuringARun)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& dir)> change;
+        std::vector<std::string> listing;  // of the directory afterwards
+        const char* atPath;                 // the log file's content afterwards
+    } const cases[] = {
+        {"removed", [](const std::string& dir) { ASSERT_EQ(unlink((dir + "/Ferrix-log.txt").c_str()), 0); },
+         {"Ferrix-log.txt"}, "second\r\n"},
+        {"renamed",
+         [](const std::string& dir) {
+             ASSERT_EQ(rename((dir + "/Ferrix-log.txt").c_str(), (dir + "/old.txt").c_str()), 0);
+         },
+         {"Ferrix-log.txt", "old.txt"}, "second\r\n"},
+        {"replaced by a link",
+         [](const std::string& dir) {
+             ASSERT_EQ(rename((dir + "/Ferrix-log.txt").c_str(), (dir + "/old.txt").c_str()), 0);
+             ASSERT_EQ(symlink("old.txt", (dir + "/Ferrix-log.txt").c_str()), 0);
+         },
+         {"Ferrix-log.txt", "old.txt"}, "first\r\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir tmp;
+        const std::string path = LogFilePath(tmp.Path());
+        LogFile log;
+        log.Append(path, "first");
+        c.change(tmp.Path());
+        log.Append(path, "second");
+        EXPECT_EQ(test::TreeListing(tmp.Path()), c.listing) << c.name;
+        EXPECT_EQ(ReadFile(path), c.atPath) << c.name;
+        if (Exists(tmp / "old.txt")) {
+            EXPECT_EQ(ReadFile(tmp / "old.txt"), "first\r\n") << c.name;
+        }
+    }
 }
 
 TEST_F(LogLinePosix, AFifoIsNeverWaitedFor)

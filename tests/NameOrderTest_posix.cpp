@@ -46,5 +46,25 @@ TEST(NameOrderPosix, AccentedLettersSortBesideTheirPlainOnesInTheUsersLocale)
               (std::vector<std::string>{"apfel", "\xc3\xa4pfel", "Birne", "Zebra"}));
 }
 
+// As the desktop's file manager sorts: a dot before anything else at its place (hidden
+// names first, a name's extension before a longer name), then numbers, then other
+// characters as the locale collates them: a German user's locale passes over the
+// underscore as over other punctuation ("_build" beside "build"), the C locale puts
+// it before the letters.
+TEST(NameOrderPosix, DotsThenNumbersThenTextAsTheFileManagerSorts)
+{
+    const std::vector<std::string> names = {"file-1", "b", "_build", "file.txt", ".hidden", "2nd", "B1", "b.d", "build"};
+    {
+        const Collation c("C");
+        EXPECT_EQ(Sorted(names), (std::vector<std::string>{".hidden", "2nd", "_build", "b", "b.d", "B1", "build",
+                                                           "file.txt", "file-1"}));
+    }
+    const Collation german("de_DE.UTF-8");
+    if (!german.Set())
+        GTEST_SKIP() << "the locale de_DE.UTF-8 is missing: the test set-up generates it with localedef";
+    EXPECT_EQ(Sorted(names), (std::vector<std::string>{".hidden", "2nd", "b", "b.d", "B1", "_build", "build",
+                                                       "file.txt", "file-1"}));
+}
+
 }  // namespace
 }  // namespace ferrix

@@ -1,9 +1,12 @@
 // The directory tree list: the root of its drive, each directory down to the current
 // one, then the current directory's subdirectories in the user's order of names, as a
-// tree. Opening an entry (a double click, or Enter) makes its directory current. A
-// subdirectory made or removed in the current directory shows up or goes away.
+// tree. Opening an entry (a double click, or Enter) makes its directory current;
+// Enter on the current directory's own entry is the dialog's (OK). A
+// subdirectory made, removed or renamed in the current directory shows up or goes away
+// as that one entry, however many the directory holds.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -55,9 +58,10 @@ public:
     // The back end: the user opened the entry at `row`. An error goes to the
     // application's error box, and the list stays where it was.
     void OpenEntry(int row);
-    // The back end calls this a few times a second while the list is on screen: when
-    // the current directory changed, the list reads it again, keeping the user's
-    // selection; when it is gone, its nearest readable ancestor becomes current.
+    // The back end calls this when the watch's handle (see Listen) is ready: each
+    // subdirectory made, removed or renamed is shown or taken away as one entry,
+    // keeping the user's selection; when the watch lost count, the list reads the
+    // directory again; when it is gone, its nearest readable ancestor becomes current.
     void CheckForChanges();
 
 protected:
@@ -66,13 +70,24 @@ protected:
 private:
     // Builds the entries; selects the entry of `selectedPath`, else the current one.
     void Fill(const std::string& selectedPath = {});
-    void ShowEntries(int selectedRow);  // the back end shows the entries, `selectedRow` selected
+    void ReadAgain();
+    void ApplyChange(const std::string& name);
     void LeaveVanishedDirectory();
+    void StartWatching(DirectoryWatch watch);
+    // The back end: shows the entries, `selectedRow` selected; shows the one entry
+    // inserted at `row`, or takes away the one that was there.
+    void ShowEntries(int selectedRow);
+    void ShowInserted(int row);
+    void ShowRemoved(int row);
+    // The back end waits on `handle` (a DirectoryWatch's WaitHandle; -1: on nothing)
+    // and calls CheckForChanges when it is ready.
+    void Listen(std::intptr_t handle);
 
     std::vector<ferrix::Drive> drives_;
     std::string directory_;
     std::string drive_;
-    std::vector<std::string> subdirectories_;       // of the current directory, sorted
+    std::vector<std::string> names_;  // the current directory's subdirectories, in their order
+    std::vector<std::string> keys_;   // their sort keys (NameKey), in the same order
     std::map<std::string, std::string> lastShown_;  // drive root -> directory
     std::vector<Entry> entries_;
     int currentRow_ = -1;

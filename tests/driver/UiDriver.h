@@ -101,6 +101,16 @@ bool HasMinMaxButtons(const TForm& form);
 int EntryHeight(const TDirectoryListBox& list);
 // Whether the entry at `row` stands out from the others (the current directory's).
 bool IsEntryEmphasised(const TDirectoryListBox& list, int row);
+// What the list's window has done since it was made: entries it made (each shown
+// once, a change one), folder icons it looked up, and the times it woke the list to
+// look at the directory's watch.
+struct ListWork {
+    int entriesMade = 0;
+    int iconLookups = 0;
+    int wakeUps = 0;
+};
+ListWork ListWorkOf(const TDirectoryListBox& list);
+
 // Whether the view of `memo` reaches down to the end of its last line.
 bool ShowsItsEnd(const TMemo& memo);
 

@@ -245,6 +245,12 @@ int EntryHeight(const TDirectoryListBox& list)
     return TreeOf(list)->visualItemRect(DirectoryEntryItem(list, 0)).height();
 }
 
+ListWork ListWorkOf(const TDirectoryListBox& list)
+{
+    const DirectoryListWork work = WorkOf(list);
+    return {work.rowsMade, work.iconLookups, work.wakeUps};
+}
+
 bool IsEntryEmphasised(const TDirectoryListBox& list, int row) { return DirectoryEntryItem(list, row)->font(0).bold(); }
 
 bool ShowsItsEnd(const TMemo& memo)

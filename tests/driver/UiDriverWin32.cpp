@@ -153,8 +153,7 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
             return done();
-        MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(left < 20 ? left : 20), QS_ALLINPUT,
-                                    MWMO_INPUTAVAILABLE);
+        WaitForMessage(static_cast<DWORD>(left < 20 ? left : 20));
     }
 }
 
@@ -459,6 +458,12 @@ bool HasMinMaxButtons(const TForm& form)
 
 // The tree lays out its items at this height (Wine's item rectangles are a pixel short of it).
 int EntryHeight(const TDirectoryListBox& list) { return TreeView_GetItemHeight(WindowOf(list)); }
+
+ListWork ListWorkOf(const TDirectoryListBox& list)
+{
+    const DirectoryListWork work = WorkOf(list);
+    return {work.rowsMade, work.iconLookups, work.wakeUps};
+}
 
 bool IsEntryEmphasised(const TDirectoryListBox& list, int row) { return EntryShownBold(list, row); }
 

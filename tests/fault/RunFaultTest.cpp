@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "FaultRun.h"
@@ -339,6 +340,27 @@ TEST_F(FaultRun, FatTargetTakesTheDataAndRefusesInvalidNames)
     EXPECT_EQ(copier.Copy(source + "/keep", "keep", /*replace=*/true), 0);
     EXPECT_EQ(ReadFile(target + "/keep"), "new");
     EXPECT_EQ(Temporaries(target), std::vector<std::string>{});
+}
+
+// A FAT target holds no extended attributes: the data arrives, and the run says so
+// once, with the first file, not for each file.
+TEST_F(FaultRun, FatTargetLogsLostAttributesOnce)
+{
+    FERRIX_NEEDS_MOUNTS();
+    const Mount fat = Mount::FatImage(tmp / "fat.img", target, 8);
+    Plant(source, {{"a", "a"}, {"b", "b"}});
+    for (const std::string name : {"a", "b"})
+        ASSERT_EQ(setxattr((source + "/" + name).c_str(), "user.xdg.origin.url", "u", 1, 0), 0) << std::strerror(errno);
+
+    const Lines log = Run();
+    const auto lost = [&](const std::string& first) {
+        return "Extended attributes could not be kept for " + source + "/" + first +
+               " nor for later files on the same target file system: " + std::strerror(ENOTSUP);
+    };
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_TRUE(log[0] == lost("a") || log[0] == lost("b")) << log[0];
+    EXPECT_EQ(log[1], "2 of 2 files copied.");
+    EXPECT_EQ(ReadFile(target + "/a") + ReadFile(target + "/b"), "ab");
 }
 
 // Source names that a FAT target takes for one ("A" and "a"; "Dir/x" and "dir/x"

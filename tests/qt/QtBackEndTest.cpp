@@ -175,15 +175,18 @@ TEST(QtBackEnd, GroupBoxesAreFramedWithTheirCaptionSetIntoTheTopLine)
     }
 }
 
-// The main window carries the program's picture at every size the desktop may ask
-// for, each drawn for its size (not one picture scaled).
-TEST(QtBackEnd, TheMainWindowShowsTheProgramIconAtEverySize)
+// The main window and the log window carry the program's picture at every size the
+// desktop may ask for, each drawn for its size (not one picture scaled).
+TEST(QtBackEnd, TheMainAndLogWindowsShowTheProgramIconAtEverySize)
 {
     test::FormsFixture forms;
-    const QIcon icon = WidgetOf(forms.Main())->windowIcon();
-    QList<QSize> sizes = icon.availableSizes();
-    std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
-    EXPECT_EQ(sizes, (QList<QSize>{{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
+    for (TForm* form : {static_cast<TForm*>(&forms.Main()), static_cast<TForm*>(&forms.Log())}) {
+        const QIcon icon = WidgetOf(*form)->windowIcon();
+        QList<QSize> sizes = icon.availableSizes();
+        std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+        EXPECT_EQ(sizes, (QList<QSize>{{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}))
+            << WidgetOf(*form)->objectName().toStdString();
+    }
 }
 
 // Counts the paint events that reach a label, and notes the text last painted.

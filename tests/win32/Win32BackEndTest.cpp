@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <chrono>
 #include <map>
+#include <utility>
 
 #include "ChooserTesting.h"
 #include "FormTesting.h"
@@ -229,6 +230,22 @@ std::wstring VersionString(const std::wstring& file, const wchar_t* name)
     return VerQueryValueW(record.data(), key.c_str(), reinterpret_cast<void**>(&value), &length) && value
                ? std::wstring(value)
                : std::wstring();
+}
+
+// The main and the log window carry the program's own icon, set on the window itself
+// (what the task switcher and the taskbar ask for), at both system sizes.
+TEST(Win32BackEnd, TheMainAndLogWindowsShowTheProgramIcon)
+{
+    FormsFixture forms;
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    for (const HWND hwnd : {WindowOf(forms.Main()), WindowOf(forms.Log())}) {
+        for (const auto& [which, metric] : {std::pair{ICON_SMALL, SM_CXSMICON}, std::pair{ICON_BIG, SM_CXICON}}) {
+            const int size = GetSystemMetrics(metric);
+            const HANDLE program = LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, size, size, LR_SHARED);
+            ASSERT_NE(program, nullptr);
+            EXPECT_EQ(reinterpret_cast<HANDLE>(SendMessageW(hwnd, WM_GETICON, which, 0)), program) << "size " << size;
+        }
+    }
 }
 
 // The test programs carry the program file's resources: the version record, the

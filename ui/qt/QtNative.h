@@ -54,6 +54,14 @@ TForm* FormOfWindow(const QWidget* window);
 
 // The tree item that shows the entry at `row` of `list`.
 QTreeWidgetItem* DirectoryEntryItem(const TDirectoryListBox& list, int row);
+// What the directory list's window has done since it was made: tree items made
+// (each entry shown once, a change one item), icons looked up, and wake-ups.
+struct DirectoryListWork {
+    int rowsMade = 0;
+    int iconLookups = 0;
+    int wakeUps = 0;  // times the list was called to look at its watch
+};
+DirectoryListWork WorkOf(const TDirectoryListBox& list);
 
 // The program's dialog font: the layout's family (or its metric twin) at its pixel height.
 QFont DialogFont(const char* family, int pixelHeight);

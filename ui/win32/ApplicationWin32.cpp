@@ -25,12 +25,8 @@ LRESULT CALLBACK ApplicationProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 
 void RegisterApplicationClass()
 {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = ApplicationProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = kApplicationClass;
-    RegisterClassExW(&windowClass);  // fails harmlessly when a second application object registers it again
+    // fails harmlessly when a second application object registers it again
+    RegisterWindowClass({.name = kApplicationClass, .proc = ApplicationProc});
 }
 
 // The window a message box belongs to: the active form, else the innermost modal one,
@@ -107,11 +103,61 @@ bool PreTranslate(MSG& msg)
     return root && FormOfWindow(root) && IsDialogMessageW(root, &msg);
 }
 
+namespace {
+
+std::vector<std::pair<HANDLE, std::function<void()>>>& WaitHandles()
+{
+    static std::vector<std::pair<HANDLE, std::function<void()>>> handles;
+    return handles;
+}
+
+}  // namespace
+
+void AddWaitHandle(HANDLE handle, std::function<void()> ready)
+{
+    RemoveWaitHandle(handle);
+    if (WaitHandles().size() < MAXIMUM_WAIT_OBJECTS - 1)
+        WaitHandles().emplace_back(handle, std::move(ready));
+}
+
+void RemoveWaitHandle(HANDLE handle)
+{
+    std::erase_if(WaitHandles(), [&](const auto& entry) { return entry.first == handle; });
+}
+
+// Waits on the thread's messages and the wait handles at once; a signalled handle's
+// callback runs here, and may add or remove handles.
+bool WaitForMessage(DWORD timeoutMs)
+{
+    std::vector<HANDLE> handles;
+    for (const auto& entry : WaitHandles())
+        handles.push_back(entry.first);
+    const auto count = static_cast<DWORD>(handles.size());
+    const DWORD woken =
+        MsgWaitForMultipleObjectsEx(count, handles.data(), timeoutMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    if (woken >= WAIT_OBJECT_0 + count)
+        return woken == WAIT_OBJECT_0 + count;
+    for (const auto& [handle, ready] : WaitHandles())
+        if (handle == handles[woken - WAIT_OBJECT_0]) {
+            const std::function<void()> call = ready;  // the callback may change the list
+            call();
+            break;
+        }
+    return true;
+}
+
+BOOL GetMessageServing(MSG& msg)
+{
+    while (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        WaitForMessage(INFINITE);
+    return msg.message != WM_QUIT;
+}
+
 void TApplication::RunMessageLoop()
 {
     native_->quit = false;
     MSG msg;
-    while (!native_->quit && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    while (!native_->quit && GetMessageServing(msg) > 0) {
         if (!PreTranslate(msg)) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);

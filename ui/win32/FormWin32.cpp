@@ -16,6 +16,15 @@ namespace {
 constexpr wchar_t kFormClass[] = L"FerrixForm";
 constexpr int kProgramIconId = 1;  // the program file's icon resource
 
+// The program file's icon at the system's size `metric` (SM_CXICON, SM_CXSMICON);
+// shared, so never destroyed.
+HICON ProgramIcon(int metric)
+{
+    const int size = GetSystemMetrics(metric);
+    return static_cast<HICON>(
+        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kProgramIconId), IMAGE_ICON, size, size, LR_SHARED));
+}
+
 std::vector<TForm*>& Modal()
 {
     static std::vector<TForm*> forms;
@@ -282,24 +291,32 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
-void RegisterFormClass()
+bool RegisterWindowClass(const WindowClassSpec& spec)
 {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = FormProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = kFormClass;
+    windowClass.style = spec.style;
+    windowClass.lpfnWndProc = spec.proc;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = spec.cursor ? LoadCursorW(nullptr, spec.cursor) : nullptr;
+    windowClass.hbrBackground = spec.background;
+    windowClass.lpszClassName = spec.name;
+    if (spec.programIcon) {
+        windowClass.hIcon = ProgramIcon(SM_CXICON);
+        windowClass.hIconSm = ProgramIcon(SM_CXSMICON);
+    }
+    return RegisterClassExW(&windowClass) != 0;
+}
+
+void RegisterFormClass()
+{
     // Every window of the program shows its icon, not the system's anonymous one.
-    const auto icon = [](int metric) {
-        const int size = GetSystemMetrics(metric);
-        return static_cast<HICON>(
-            LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kProgramIconId), IMAGE_ICON, size, size, LR_SHARED));
-    };
-    windowClass.hIcon = icon(SM_CXICON);
-    windowClass.hIconSm = icon(SM_CXSMICON);
-    RegisterClassExW(&windowClass);  // fails harmlessly when already registered
+    RegisterWindowClass({.name = kFormClass,
+                         .proc = FormProc,
+                         .cursor = IDC_ARROW,
+                         .background = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1),
+                         .programIcon = true});  // fails harmlessly when already registered
 }
 
 NativeForm::~NativeForm()
@@ -331,14 +348,9 @@ NativePtr<NativeForm> CreateNativeForm(TForm& form, TForm* owner, const FormLayo
     const SIZE frame = FrameSize(ScaleDpi(layout.clientSize, native->dpi), layout.border, native->dpi);
     SetWindowPos(native->hwnd, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     FitClientArea(native->hwnd, ScaleDpi(layout.clientSize, native->dpi));
-    const HINSTANCE instance = GetModuleHandleW(nullptr);
     if (layout.programIcon) {
-        const auto icon = [&](int size) {
-            return reinterpret_cast<LPARAM>(
-                LoadImageW(instance, MAKEINTRESOURCEW(kProgramIconId), IMAGE_ICON, size, size, LR_SHARED));
-        };
-        SendMessageW(native->hwnd, WM_SETICON, ICON_BIG, icon(GetSystemMetrics(SM_CXICON)));
-        SendMessageW(native->hwnd, WM_SETICON, ICON_SMALL, icon(GetSystemMetrics(SM_CXSMICON)));
+        SendMessageW(native->hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(ProgramIcon(SM_CXICON)));
+        SendMessageW(native->hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(ProgramIcon(SM_CXSMICON)));
     }
     return native;
 }
@@ -453,7 +465,7 @@ void TForm::RunModal()
     Show();
     MSG msg;
     while (!native_->endModal) {
-        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        const BOOL got = GetMessageServing(msg);
         if (got <= 0) {
             PostQuitMessage(got == 0 ? static_cast<int>(msg.wParam) : 0);  // for the loop that waits for it
             break;

@@ -728,16 +728,8 @@ LRESULT CALLBACK MemoProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 void RegisterMemoClass()
 {
-    static const bool registered = [] {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.style = CS_DBLCLKS;
-        windowClass.lpfnWndProc = MemoProc;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
-        windowClass.lpszClassName = kMemoClass;
-        return RegisterClassExW(&windowClass) != 0;
-    }();
+    static const bool registered =
+        RegisterWindowClass({.name = kMemoClass, .proc = MemoProc, .cursor = IDC_IBEAM, .style = CS_DBLCLKS});
     (void)registered;  // a failure shows as the window that cannot be created
 }
 

@@ -228,13 +228,8 @@ LRESULT CALLBACK SpeedButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 
 void RegisterSpeedButtonClass()
 {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = SpeedButtonProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = kSpeedButtonClass;
-    RegisterClassExW(&windowClass);  // fails harmlessly when already registered
+    // fails harmlessly when already registered
+    RegisterWindowClass({.name = kSpeedButtonClass, .proc = SpeedButtonProc, .cursor = IDC_ARROW});
 }
 
 HWND CreateSpeedButtonWindow(HWND form, const ControlSpec& spec, UINT id)

@@ -98,6 +98,17 @@ const std::vector<TForm*>& ModalForms();
 // where no message is waiting (a paced label's text waits without one).
 std::function<void()>& MessagePointObserver();
 
+// Handles the message loops wait on beside the thread's messages: `ready` runs on
+// this thread whenever `handle` is signalled. The owner removes a handle before it
+// closes it.
+void AddWaitHandle(HANDLE handle, std::function<void()> ready);
+void RemoveWaitHandle(HANDLE handle);
+// Waits up to `timeoutMs` for a message, serving the wait handles that are signalled
+// meanwhile; false when the time ran out with no message queued.
+bool WaitForMessage(DWORD timeoutMs);
+// GetMessageW, serving the wait handles while no message is queued.
+BOOL GetMessageServing(MSG& msg);
+
 // What the message loops do with each message before it is dispatched: the keyboard
 // interface of the form it is meant for (Tab, access keys, Enter and Escape).
 // Returns true when the message has been handled.
@@ -115,11 +126,33 @@ HWND CreateSpeedButtonWindow(HWND form, const ControlSpec& spec, UINT id);
 HWND CreateListWindow(TComponent& component, HWND form, UINT id);
 HWND CreateDirectoryTree(TDirectoryListBox& list, HWND form, UINT id);
 void RegisterSpeedButtonClass();
+// A window class of the program's module for the back end's own windows: `name`,
+// handled by `proc`, with the system cursor `cursor` (nullptr: none), the class
+// `style`, the `background` brush (nullptr: none) and, when `programIcon`, the
+// program file's icon. False when the system refuses it, also when it is already
+// registered, which is harmless: the class is the same.
+struct WindowClassSpec {
+    const wchar_t* name = nullptr;
+    WNDPROC proc = nullptr;
+    LPCWSTR cursor = nullptr;
+    UINT style = 0;
+    HBRUSH background = nullptr;
+    bool programIcon = false;
+};
+bool RegisterWindowClass(const WindowClassSpec& spec);
 // A form's WM_NOTIFY for the directory tree; true when handled, with its `result`.
 bool TreeNotify(TComponent& component, const NMHDR& header, LRESULT& result);
 // The tree's item of the entry at `row` (nullptr for none); whether it is shown bold.
 HTREEITEM EntryItem(const TDirectoryListBox& list, int row);
 bool EntryShownBold(const TDirectoryListBox& list, int row);
+// What the tree has done since it was made: items inserted (each entry shown once, a
+// change one item), icons looked up in the shell (once in the process), and wake-ups.
+struct DirectoryListWork {
+    int rowsMade = 0;
+    int iconLookups = 0;
+    int wakeUps = 0;  // times the list was called to look at its watch
+};
+DirectoryListWork WorkOf(const TDirectoryListBox& list);
 // A form's WM_COMMAND for a drive selector; true when handled.
 bool ListCommand(TComponent& component, WORD code);
 // The memo's window (see MemoWin32.cpp), which draws the memo's lines from its store.

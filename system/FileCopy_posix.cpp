@@ -9,20 +9,21 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <linux/openat2.h>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "system/Descriptor_posix.h"
 #include "system/IdentitySet.h"
+#include "system/PathRules.h"
+#include "system/TargetTree_posix.h"
 
 namespace ferrix {
 
@@ -57,11 +58,6 @@ bool Before(const struct timespec& a, const struct timespec& b)
     return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
-struct PathParts {
-    std::string dir;
-    std::string name;
-};
-
 PathParts SplitPath(std::string_view path)
 {
     const std::size_t slash = path.rfind('/');
@@ -69,73 +65,6 @@ PathParts SplitPath(std::string_view path)
         return {".", std::string(path)};
     return {slash == 0 ? "/" : std::string(path.substr(0, slash)), std::string(path.substr(slash + 1))};
 }
-
-// A path below the target root split into its folder and its name, the folder's
-// levels joined by single "/" ("" for the root itself): empty and "." levels dropped.
-PathParts SplitRelative(std::string_view relative)
-{
-    PathParts parts;
-    while (!relative.empty()) {
-        const std::size_t slash = relative.find('/');
-        const std::string_view level = relative.substr(0, slash);
-        relative = slash == std::string_view::npos ? std::string_view() : relative.substr(slash + 1);
-        if (level.empty() || level == ".")
-            continue;
-        if (!parts.name.empty())
-            parts.dir += (parts.dir.empty() ? "" : "/") + parts.name;
-        parts.name = level;
-    }
-    return parts;
-}
-
-// Where each level of the folder `relative` (as made by SplitRelative) ends in it.
-std::vector<std::size_t> LevelEnds(const std::string& relative)
-{
-    std::vector<std::size_t> ends;
-    for (std::size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', slash + 1))
-        ends.push_back(slash);
-    if (!relative.empty())
-        ends.push_back(relative.size());
-    return ends;
-}
-
-// `dir` without its last `levels` levels.
-std::string Ancestor(std::string dir, std::size_t levels)
-{
-    for (; levels > 0; --levels) {
-        const std::size_t slash = dir.rfind('/');
-        dir.resize(slash == std::string::npos ? 0 : std::max<std::size_t>(slash, 1));
-    }
-    return dir;
-}
-
-DirIdentity IdentityOf(const struct stat& st)
-{
-    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-}
-
-// Closes a descriptor on scope exit; keeps errno intact.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() { Reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int Get() const { return fd_; }
-    int Release() { return std::exchange(fd_, -1); }
-    void Reset(int fd = -1)
-    {
-        if (fd_ >= 0) {
-            const int saved = errno;
-            close(fd_);
-            errno = saved;
-        }
-        fd_ = fd;
-    }
-
-private:
-    int fd_;
-};
 
 // One directory kept open between files: the listing hands out a directory's
 // files one after another, so most files reuse the descriptor of the last.
@@ -146,19 +75,10 @@ struct OpenDir {
     gid_t newGroup = 0;  // for a target folder: the group that a file made in it gets
 };
 
-// A folder the run created open to its owner, whose source folder is not.
-struct MadeFolder {
-    std::string relative;
-    DirIdentity identity;
-    mode_t mode;  // its permission bits at the end of the run
-};
-
 bool RefusesReflink(int e) { return e == EOPNOTSUPP || e == EXDEV || e == EINVAL || e == ENOTTY || e == ENOSYS; }
 bool RefusesCopyRange(int e) { return e == EXDEV || e == EINVAL || e == ENOSYS || e == EOPNOTSUPP; }
 bool RefusesNoReplace(int e) { return e == EINVAL || e == ENOSYS || e == EOPNOTSUPP; }
 bool RefusesTmpfile(int e) { return e == EOPNOTSUPP || e == EISDIR || e == EINVAL || e == ENOENT; }
-// An older kernel, or a filter (a container's) that forbids the call.
-bool RefusesOpenat2(int e) { return e == ENOSYS || e == EPERM || e == E2BIG; }
 
 // Whether a file of `owner` and `group` with the permission bits `mode`, holding the
 // data of `source` (which the user `reader` has read), lets no one read it who could
@@ -180,14 +100,12 @@ bool ReadableAsBefore(uid_t owner, gid_t group, mode_t mode, const struct stat& 
 }  // namespace
 
 struct FileCopier::Impl {
-    Fd root;
-    int rootError = 0;
-    DirIdentity rootIdentity;
+    explicit Impl(const std::string& targetRoot) : tree(targetRoot, attributes) {}
+
+    AttributeCopier attributes{geteuid()};  // before the tree, which uses it
+    TargetTree tree;
     OpenDir sourceDir;
     OpenDir targetDir;
-    std::vector<DirIdentity> forbidden;          // sorted: folders no copy may enter
-    std::unordered_set<std::string> checked;     // folders below the root whose every level was checked
-    std::vector<MadeFolder> madeFolders;
     // The paths (as NameKey) of the files this run wrote in folders that take two
     // names for one file (FAT, a case-blind folder): no other source file of the run
     // replaces one of them. Asked by name: FAT has no inodes, and a FUSE driver may
@@ -197,8 +115,6 @@ struct FileCopier::Impl {
     // as two folders, so that no folder could tell of the other.
     std::map<dev_t, bool> foldsCase;
     std::optional<bool> targetFoldsCase;         // of the current target folder's file system
-    bool noOpenat2 = false;
-    mode_t umask = 0;
     uid_t uid = 0;
     gid_t gid = 0;
     std::set<std::pair<dev_t, dev_t>> noReflink;
@@ -213,15 +129,9 @@ struct FileCopier::Impl {
     const pid_t self = getpid();  // asked once: getpid is a system call
     const std::string tempPrefix = std::string(kTempStart) + std::to_string(self) + "-";
     unsigned long tempCounter = 0;
-    AttributeCopier attributes{geteuid()};
 
     int OpenSourceDir(const std::string& dir);
-    bool Allowed(const struct stat& folder) const;
-    int OpenBeneath(const std::string& relative);
-    int Walk(const std::string& relative, const std::string* sourceDir);
-    int MakeFolder(int parent, const std::string& name, const std::string& sourceDir, std::optional<mode_t>& finalMode);
     int OpenTargetDir(const std::string& relative, const std::string* sourceDir);
-    void FinishFolders();
     void SweepTemporaries();
     bool Abandoned(const std::string& name, pid_t pid);
     int CreateTemporary(mode_t mode, std::string& name);
@@ -256,96 +166,6 @@ int FileCopier::Impl::OpenSourceDir(const std::string& dir)
     return 0;
 }
 
-// Whether copies may enter the folder `folder`: none of the source's.
-bool FileCopier::Impl::Allowed(const struct stat& folder) const
-{
-    return !std::binary_search(forbidden.begin(), forbidden.end(), IdentityOf(folder));
-}
-
-// Opens the existing folder `relative` below the root without following any link on
-// the way (nor leaving the root by ".."). Returns a descriptor, or -1 with errno set.
-int FileCopier::Impl::OpenBeneath(const std::string& relative)
-{
-    if (!noOpenat2) {
-        struct open_how how{};
-        how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-        const long fd = syscall(SYS_openat2, root.Get(), relative.empty() ? "." : relative.c_str(), &how, sizeof how);
-        if (fd >= 0 || !RefusesOpenat2(errno))
-            return static_cast<int>(fd);
-        noOpenat2 = true;  // the walk does the same, a level at a time
-    }
-    return Walk(relative, nullptr);
-}
-
-// Opens the folder `relative` below the root one level at a time, never following a
-// link, and checks each level it opens against the source's folders. It starts at
-// the deepest level already checked where a single call can open that. With
-// `sourceDir` (the source folder that `relative` stands for) missing levels are
-// created. Returns a descriptor, or -1 with errno set.
-int FileCopier::Impl::Walk(const std::string& relative, const std::string* sourceDir)
-{
-    const std::vector<std::size_t> ends = LevelEnds(relative);
-    std::size_t level = ends.size();
-    while (level > 0 && (noOpenat2 || !checked.contains(relative.substr(0, ends[level - 1]))))
-        --level;
-    Fd dir(level == 0 ? -1 : OpenBeneath(relative.substr(0, ends[level - 1])));
-    if (dir.Get() < 0 && (level == 0 || errno == ENOENT)) {  // removed since it was checked: from the root then
-        level = 0;
-        dir.Reset(fcntl(root.Get(), F_DUPFD_CLOEXEC, 0));
-    }
-    for (; dir.Get() >= 0 && level < ends.size(); ++level) {
-        const std::size_t begin = level == 0 ? 0 : ends[level - 1] + 1;
-        const std::string name = relative.substr(begin, ends[level] - begin);
-        if (name == "..") {
-            errno = EXDEV;  // as the single call refuses a way out of the root
-            return -1;
-        }
-        int next = openat(dir.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        std::optional<mode_t> finalMode;
-        if (next < 0 && errno == ENOENT && sourceDir) {
-            if (const int e = MakeFolder(dir.Get(), name, Ancestor(*sourceDir, ends.size() - 1 - level), finalMode)) {
-                errno = e;
-                return -1;
-            }
-            next = openat(dir.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        }
-        dir.Reset(next);
-        struct stat st;
-        if (next < 0 || fstat(next, &st) != 0)
-            return -1;
-        if (!Allowed(st)) {
-            errno = EINVAL;
-            return -1;
-        }
-        checked.insert(relative.substr(0, ends[level]));
-        if (finalMode)
-            madeFolders.push_back({relative.substr(0, ends[level]), IdentityOf(st), *finalMode});
-    }
-    return dir.Release();
-}
-
-// Creates the folder `name` in `parent`, to have the permission bits of `sourceDir`
-// with its sticky bit (as a file keeps its bits, whatever the umask), or a new
-// folder's bits when that cannot be read. Until the run ends it is open to its
-// owner (the run must be able to fill it) and closed to others' writes (nobody
-// plants names in it meanwhile); `finalMode` receives the bits to give it then, when
-// they differ. Returns 0 or errno (0 also when a folder of that name appeared
-// meanwhile: it is left as it is).
-int FileCopier::Impl::MakeFolder(int parent, const std::string& name, const std::string& sourceDir,
-                                 std::optional<mode_t>& finalMode)
-{
-    struct stat st;
-    const mode_t wanted = stat(sourceDir.c_str(), &st) == 0 ? st.st_mode & (S_ISVTX | 0777) : 0777 & ~umask;
-    const mode_t made = (wanted | S_IRWXU) & ~(S_IWGRP | S_IWOTH) & ~umask;
-    if (mkdirat(parent, name.c_str(), made) != 0)
-        return errno == EEXIST ? 0 : errno;
-    attributes.CopyFolder(sourceDir, parent, name, made);
-    if (made != wanted)
-        finalMode = wanted;
-    return 0;
-}
-
 // Makes the folder `relative` below the root the current target folder; with
 // `sourceDir`, creates it and its missing parents when absent. Returns 0 or errno;
 // on failure no target folder is current.
@@ -354,24 +174,10 @@ int FileCopier::Impl::OpenTargetDir(const std::string& relative, const std::stri
     if (targetDir.fd.Get() >= 0 && targetDir.path == relative)
         return 0;
     targetDir.fd.Reset();
-    if (rootError)
-        return rootError;
-    // One call reaches a folder whose way is checked up to its parent; any other is walked.
-    const std::size_t slash = relative.rfind('/');
-    const bool wayChecked = !noOpenat2 && (relative.empty() || checked.contains(relative) ||
-                                           checked.contains(relative.substr(0, slash == std::string::npos ? 0 : slash)));
-    int fd = wayChecked ? OpenBeneath(relative) : Walk(relative, sourceDir);
-    if (fd < 0 && errno == ENOENT && wayChecked && sourceDir)
-        fd = Walk(relative, sourceDir);
+    struct stat st;
+    const int fd = tree.Open(relative, sourceDir, st);
     if (fd < 0)
         return errno;
-    struct stat st;
-    const int error = fstat(fd, &st) != 0 ? errno : Allowed(st) ? 0 : EINVAL;
-    if (error) {
-        close(fd);
-        return error;
-    }
-    checked.insert(relative);
     targetDir.fd.Reset(fd);
     targetDir.path = relative;
     targetDir.device = st.st_dev;
@@ -381,21 +187,6 @@ int FileCopier::Impl::OpenTargetDir(const std::string& relative, const std::stri
     if (!flushDirs.contains(st.st_dev))
         flushDirs[st.st_dev].Reset(fcntl(fd, F_DUPFD_CLOEXEC, 0));
     return 0;
-}
-
-// Gives the folders the run created their source's permission bits, deepest first
-// (a parent closed to its owner would bar the way to its children). Best effort: a
-// folder that stays open to its owner is no risk to anyone else.
-void FileCopier::Impl::FinishFolders()
-{
-    targetDir.fd.Reset();
-    for (auto made = madeFolders.rbegin(); made != madeFolders.rend(); ++made) {
-        Fd fd(OpenBeneath(made->relative));
-        struct stat st;
-        if (fd.Get() >= 0 && fstat(fd.Get(), &st) == 0 && IdentityOf(st) == made->identity)
-            (void)fchmod(fd.Get(), made->mode | (st.st_mode & S_ISGID));  // a set-group-id parent's mark stays
-    }
-    madeFolders.clear();
 }
 
 // Removes from the current target folder, once in the run, the temporaries that a
@@ -836,42 +627,19 @@ int FileCopier::Impl::Publish(const std::string& temp, const std::string& name, 
     return renameat(dir, temp.c_str(), dir, name.c_str()) == 0 ? 0 : errno;
 }
 
-FileCopier::FileCopier(const std::string& targetRoot) : impl_(std::make_unique<Impl>())
+FileCopier::FileCopier(const std::string& targetRoot) : impl_(std::make_unique<Impl>(targetRoot))
 {
-    impl_->umask = ::umask(0);
-    ::umask(impl_->umask);
     impl_->uid = geteuid();
     impl_->gid = getegid();
     clock_gettime(CLOCK_REALTIME, &impl_->started);
-    impl_->root.Reset(open(targetRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    struct stat st;
-    if (impl_->root.Get() < 0 || fstat(impl_->root.Get(), &st) != 0) {
-        impl_->rootError = errno;
-        return;
-    }
-    impl_->rootIdentity = IdentityOf(st);
-    impl_->checked.insert("");
 }
 
 FileCopier::~FileCopier() = default;
 
 void FileCopier::ProtectSource(const std::string& sourceRoot, const std::vector<DirIdentity>& listed)
 {
-    Impl& impl = *impl_;
-    impl.forbidden.clear();
-    struct stat st;
-    if (stat(sourceRoot.c_str(), &st) == 0)
-        impl.forbidden.push_back(IdentityOf(st));
-    // A target inside the source lies among the listed folders, and so does all it
-    // holds: there only the source directory itself is barred.
-    if (std::find(listed.begin(), listed.end(), impl.rootIdentity) == listed.end())
-        impl.forbidden.insert(impl.forbidden.end(), listed.begin(), listed.end());
-    std::sort(impl.forbidden.begin(), impl.forbidden.end());
-    impl.checked.clear();
-    impl.targetDir.fd.Reset();
-    if (impl.rootError == 0 && std::binary_search(impl.forbidden.begin(), impl.forbidden.end(), impl.rootIdentity))
-        impl.rootError = EINVAL;  // the target is the source, reached another way
-    impl.checked.insert("");
+    impl_->tree.ProtectSource(sourceRoot, listed);
+    impl_->targetDir.fd.Reset();  // opened before the source was barred: opened anew
 }
 
 int FileCopier::Copy(std::string_view source, std::string_view relative, bool replace, EntryKind kind)
@@ -914,7 +682,7 @@ int FileCopier::Copy(std::string_view source, std::string_view relative, bool re
         // After the data, whose writing drops a capability; before the name, which shows the file.
         impl_->attributes.Copy(src.Get(), dst.Get(), st, impl_->targetDir.device, source);
         // A file system that cannot keep modes or times (FAT) must not fail the copy.
-        if ((mode & ~impl_->umask) != mode)
+        if ((mode & ~impl_->tree.Umask()) != mode)
             (void)fchmod(dst.Get(), mode);
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
         (void)futimens(dst.Get(), times);
@@ -953,7 +721,8 @@ std::vector<AttributeLoss> FileCopier::TakeAttributeLosses() { return impl_->att
 
 int FileCopier::Flush()
 {
-    impl_->FinishFolders();
+    impl_->targetDir.fd.Reset();
+    impl_->tree.FinishFolders();
     int first = 0;
     for (auto& [device, dir] : impl_->flushDirs) {
         if (dir.Get() >= 0 && syncfs(dir.Get()) != 0 && !first)

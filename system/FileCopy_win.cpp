@@ -20,30 +20,6 @@ namespace ferrix {
 
 namespace {
 
-struct PathParts {
-    std::string dir;
-    std::string name;
-};
-
-// A path below the target root split into its folder and its name, the folder's
-// levels joined by single "\" ("" for the root itself): "/" counts as "\", empty
-// and "." levels are dropped.
-PathParts SplitRelative(std::string_view relative)
-{
-    PathParts parts;
-    while (!relative.empty()) {
-        const std::size_t separator = relative.find_first_of("\\/");
-        const std::string_view level = relative.substr(0, separator);
-        relative = separator == std::string_view::npos ? std::string_view() : relative.substr(separator + 1);
-        if (level.empty() || level == ".")
-            continue;
-        if (!parts.name.empty())
-            parts.dir += (parts.dir.empty() ? "" : "\\") + parts.name;
-        parts.name = level;
-    }
-    return parts;
-}
-
 // Whether each level of `dir` (levels joined by "\") is a name Windows lets a new
 // folder have.
 bool AreFolderNames(const std::string& dir)

@@ -24,6 +24,17 @@ std::string ExtractFileDir(std::string_view fileName, PathStyle style = NativePa
 // character a colon) or a network path "\\server\..." on Windows.
 bool NamesDrive(std::string_view path, PathStyle style = NativePaths);
 
+// A path's folder and its name.
+struct PathParts {
+    std::string dir;
+    std::string name;
+};
+
+// The path `relative` (below some root) split into its folder and its name, the
+// folder's levels joined by single separators ("" for the root itself): empty and
+// "." levels are dropped. On Windows "/" counts as "\", as Windows reads it.
+PathParts SplitRelative(std::string_view relative, PathStyle style = NativePaths);
+
 // `dir` with a separator appended unless it is empty or already ends in one.
 std::string IncludeTrailingSeparator(std::string_view dir, PathStyle style = NativePaths);
 

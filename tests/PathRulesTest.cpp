@@ -53,6 +53,35 @@ TEST(PathRules, TrailingSeparatorIsAddedOnce)
     EXPECT_EQ(IncludeTrailingSeparator("D:\\data", PosixPaths), "D:\\data/");
 }
 
+// A listed file's place below the target: its folder (levels joined by the system's
+// own separator, for the folders to be made one by one) and its name.
+TEST(PathRules, RelativePathSplitsIntoFolderAndName)
+{
+    struct SplitCase {
+        const char* relative;
+        PathStyle style;
+        const char* dir;
+        const char* name;
+    };
+    const SplitCase cases[] = {
+        {"a.txt", PosixPaths, "", "a.txt"},
+        {"x/y/a.txt", PosixPaths, "x/y", "a.txt"},
+        {"/x//./y/a.txt", PosixPaths, "x/y", "a.txt"},
+        {"./x/", PosixPaths, "", "x"},
+        {"x\\y/a", PosixPaths, "x\\y", "a"},
+        {"..", PosixPaths, "", ".."},
+        {"", PosixPaths, "", ""},
+        {"x\\y\\a.txt", WindowsPaths, "x\\y", "a.txt"},
+        {"x/y\\.\\\\z/a.txt", WindowsPaths, "x\\y\\z", "a.txt"},
+        {"\\a.txt", WindowsPaths, "", "a.txt"},
+    };
+    for (const SplitCase& c : cases) {
+        const PathParts parts = SplitRelative(c.relative, c.style);
+        EXPECT_EQ(parts.dir, c.dir) << c.relative;
+        EXPECT_EQ(parts.name, c.name) << c.relative;
+    }
+}
+
 // The chooser's set-up takes the drive from the path itself: a path without one is
 // an error there, however the rest of it reads.
 TEST(PathRules, WhetherAPathNamesItsDrive)

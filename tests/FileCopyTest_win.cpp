@@ -230,8 +230,8 @@ TEST(FileCopyWindows, TreesDeeperThan260CharactersAreListedAndCopied)
     ASSERT_EQ(list.Count(), 1u);
     EXPECT_EQ(list[0], tmp / ("src\\" + deep));
 
-    FileCopier copier(tmp / "dst");
-    EXPECT_EQ(copier.Copy(list[0], deep, false, list.Kind(0)), 0);
+    EXPECT_EQ(FileCopier(tmp / "dst").Copy(list[0], deep, false, list.Kind(0)), 0);
+    FileCopier copier(tmp / "dst");  // a later run, which finds the file and may replace it
     EXPECT_TRUE(copier.TargetFileExists(deep));
     EXPECT_EQ(copier.Copy(list[0], deep, false), EEXIST);
     WriteFile(tmp / ("src\\" + deep), "deeper");

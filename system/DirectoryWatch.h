@@ -1,7 +1,8 @@
 // A watch on one directory: the names of entries made, removed or renamed in it
 // since the last look, or word that more changed than it can tell (too much happened
-// at once, or, where the system tells it (not Windows), the directory itself went). Looking never waits: a window
-// waits on WaitHandle() in its event loop and looks when that is ready.
+// at once, or the directory itself may have gone: Windows tells that only as an entry
+// removed, after which its watch ends). Looking never waits: a window waits on
+// WaitHandle() in its event loop and looks when that is ready.
 #pragma once
 
 #include <cstdint>

@@ -41,16 +41,19 @@ struct DirectoryWatch::Impl {
         ResetEvent(overlapped.hEvent);
     }
 
-    // The names of the `bytes` of records in `buffer`.
-    void Names(DWORD bytes, DirectoryNews& news) const
+    // The names of the `bytes` of records in `buffer`; true when one of them was removed.
+    bool Names(DWORD bytes, DirectoryNews& news) const
     {
+        bool removed = false;
         for (DWORD at = 0; at < bytes;) {
             const auto* record = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(buffer + at);
             news.names.push_back(ToUtf8(std::wstring_view(record->FileName, record->FileNameLength / sizeof(WCHAR))));
+            removed = removed || record->Action == FILE_ACTION_REMOVED;
             if (record->NextEntryOffset == 0)
                 break;
             at += record->NextEntryOffset;
         }
+        return removed;
     }
 };
 
@@ -81,7 +84,11 @@ void DirectoryWatch::Stop() { impl_->Close(); }
 
 // Takes the completed read's names, if one completed, and asks for the next ones. A
 // read that fails (the directory went away) or overflowed its buffer leaves the names
-// untold; a watch that cannot be asked again ends.
+// untold; a watch that cannot be asked again ends. An entry removed ends the watch
+// too, told as lost: the directory may be being emptied to be removed itself, which
+// the system does not tell, and while this handle is open a removed directory may
+// still be there (it is pending deletion; some systems show it whole) until the
+// handle closes. The caller's reading again then finds the truth.
 DirectoryNews DirectoryWatch::Read()
 {
     DirectoryNews news;
@@ -95,8 +102,11 @@ DirectoryNews DirectoryWatch::Read()
     }
     if (bytes == 0)
         news.lost = true;
-    else
-        impl_->Names(bytes, news);
+    else if (impl_->Names(bytes, news)) {
+        news.lost = true;
+        impl_->Close();
+        return news;
+    }
     if (!impl_->Arm()) {
         news.lost = true;
         impl_->Close();

@@ -56,21 +56,24 @@ TEST(DirectoryWatch, TellsTheNamesOfSubdirectoriesMadeRenamedAndRemoved)
     std::filesystem::remove_all(tmp / "renamed");
     const Told removed = TellsWithin(watch, {"renamed"});
     EXPECT_EQ(removed.names, std::set<std::string>{"renamed"}) << "only the directory's own entries";
-    EXPECT_FALSE(removed.lost);
-    EXPECT_FALSE(watch.Wait(0)) << "all told";
+    if (!NativePaths.drives) {  // Windows tells a removal as lost: see below
+        EXPECT_FALSE(removed.lost);
+        EXPECT_FALSE(watch.Wait(0)) << "all told";
+    }
 }
 
+// The watched directory removed with its entries is told as lost, and is gone once
+// told: the watch does not keep it pending deletion. Windows tells nothing of an
+// empty directory's own removal.
 TEST(DirectoryWatch, TellsThatTheDirectoryItselfWent)
 {
-    if (NativePaths.drives)
-        GTEST_SKIP() << "Windows tells nothing of the watched directory's own removal: the list looks whether "
-                        "its directory is still there whenever an entry of it changes";
     TempDir tmp;
-    MakeDirs(tmp / "dir");
+    MakeDirs(tmp / "dir/sub");
     DirectoryWatch watch;
     ASSERT_TRUE(watch.Watch(tmp / "dir"));
-    std::filesystem::remove(tmp / "dir");
+    std::filesystem::remove_all(tmp / "dir");
     EXPECT_TRUE(TellsWithin(watch, {}, /*untilLost=*/true).lost);
+    EXPECT_FALSE(std::filesystem::exists(tmp / "dir"));
 }
 
 TEST(DirectoryWatch, WatchesOneDirectoryAtATime)

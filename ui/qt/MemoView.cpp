@@ -340,9 +340,10 @@ void MemoView::SelectionChanged()
 {
     if (!QAccessible::isActive())
         return;
-    const auto [from, to] = std::minmax(Anchor(), Cursor());
+    const auto anchor = Anchor(), cursor = Cursor();  // std::minmax answers with references: no temporaries
+    const auto [from, to] = std::minmax(anchor, cursor);
     QAccessibleTextSelectionEvent selection(this, ToInt(OffsetOf(from)), ToInt(OffsetOf(to)));
-    selection.setCursorPosition(ToInt(OffsetOf(Cursor())));
+    selection.setCursorPosition(ToInt(OffsetOf(cursor)));
     QAccessible::updateAccessibility(&selection);
 }
 

@@ -109,6 +109,30 @@ TEST(Win32BackEnd, ChooserControlsSitWhereTheLayoutSays)
     EXPECT_EQ(chooser.cmdOk->Bounds(), (Rect{260, 8, 75, 25})) << "still relative to its panel";
 }
 
+// The drive selector shows each drive with its type's icon from the shell's image list,
+// beside the text the face gives it.
+TEST(Win32BackEnd, DriveSelectorShowsEachDrivesIcon)
+{
+    TempDir tmp;
+    TFormDirChoose chooser(nullptr, tmp.Path());
+    const HWND combo = WindowOf(*chooser.DriveComboBox1);
+    EXPECT_TRUE(GetWindowLongPtrW(combo, GWL_STYLE) & CBS_OWNERDRAWFIXED) << "it draws the icons itself";
+    const HIMAGELIST images = DriveImageList();
+    ASSERT_NE(images, nullptr);
+    const std::vector<ferrix::Drive>& drives = chooser.DriveComboBox1->Drives();
+    ASSERT_FALSE(drives.empty());
+    ASSERT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), static_cast<LRESULT>(drives.size()));
+    for (size_t i = 0; i < drives.size(); ++i) {
+        const std::wstring expected = Wide(TDriveComboBox::EntryText(drives[i]));
+        std::wstring text(static_cast<size_t>(SendMessageW(combo, CB_GETLBTEXTLEN, i, 0)), L'\0');
+        SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+        EXPECT_EQ(text, expected);
+        const auto image = static_cast<int>(SendMessageW(combo, CB_GETITEMDATA, i, 0));
+        EXPECT_GT(image, 0) << drives[i].root << ": a drive's icon, not the list's first (a document's)";
+        EXPECT_LT(image, ImageList_GetImageCount(images)) << drives[i].root;
+    }
+}
+
 // Enter and Escape reach no control of the main window: it has no default or cancel
 // button, and its controls' identifiers start at 100. Enter on a focused push button
 // clicks it, as everywhere on Windows.

@@ -1,5 +1,6 @@
 // Forms on Win32: each form is a top-level window of the class "FerrixForm" that
 // sends its controls' notifications, timers and posted calls to the face.
+#include <algorithm>
 #include <windows.h>
 // after windows.h, which it needs
 #include <commctrl.h>
@@ -243,6 +244,20 @@ LRESULT HandleFormMessage(NativeForm& native, HWND hwnd, UINT message, WPARAM wP
         if (const auto found = native.controls.find(header.hwndFrom);
             found != native.controls.end() && TreeNotify(*found->second, header, result))
             return result;
+        break;
+    }
+    case WM_MEASUREITEM: {  // comes while the drive selector is made, before it is known here
+        auto& item = *reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+        if (item.CtlType != ODT_COMBOBOX || item.itemID == static_cast<UINT>(-1))
+            break;  // the closed field is fitted to the layout's height later
+        item.itemHeight = std::max<UINT>(item.itemHeight, static_cast<UINT>(GetSystemMetrics(SM_CYSMICON) + 2));
+        return TRUE;
+    }
+    case WM_DRAWITEM: {
+        const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (const auto found = native.controls.find(item.hwndItem);
+            found != native.controls.end() && DrawListItem(*found->second, item))
+            return TRUE;
         break;
     }
     case WM_TIMER:

@@ -155,6 +155,10 @@ struct DirectoryListWork {
 DirectoryListWork WorkOf(const TDirectoryListBox& list);
 // A form's WM_COMMAND for a drive selector; true when handled.
 bool ListCommand(TComponent& component, WORD code);
+// A form's WM_DRAWITEM for an owner-drawn list (the drive selector); true when handled.
+bool DrawListItem(TComponent& component, const DRAWITEMSTRUCT& item);
+// The image list the drive selector's icons come from (the shell's small system icons).
+HIMAGELIST DriveImageList();
 // The memo's window (see MemoWin32.cpp), which draws the memo's lines from its store.
 HWND CreateMemoWindow(TMemo& memo, HWND form, UINT id);
 // The memo's window is about to show: it takes in the lines added while it was hidden;

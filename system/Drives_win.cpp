@@ -82,9 +82,9 @@ std::string ProcessDirectory()
             break;
         buffer.resize(n + 1);
     }
-    wchar_t windows[MAX_PATH];
-    const UINT n = GetWindowsDirectoryW(windows, MAX_PATH);
-    return n >= 3 && n < MAX_PATH ? ToUtf8(std::wstring_view(windows, 3)) : std::string("C:\\");
+    std::wstring windows(GetWindowsDirectoryW(nullptr, 0), L'\0');  // the size it needs, its end included
+    const UINT n = windows.empty() ? 0 : GetWindowsDirectoryW(windows.data(), static_cast<UINT>(windows.size()));
+    return n >= 3 && n < windows.size() ? ToUtf8(std::wstring_view(windows.data(), 3)) : std::string("C:\\");
 }
 
 }  // namespace ferrix

@@ -75,6 +75,8 @@ struct FileCopier::Impl {
     std::unordered_set<std::string> swept;       // target folders cleared of crashed runs' temporaries
     struct timespec started{};                   // when the copier was made
     std::vector<char> buffer;
+    std::unordered_set<std::string> plainFiles;  // of the current target folder, when read
+    bool plainFilesRead = false;
     std::vector<char> contents;                  // a batch's small files, read whole
     std::unique_ptr<SubmissionRing> ring;        // after contents, which it may still fill when broken
     bool ringTried = false;                      // whether the ring was asked for
@@ -106,6 +108,8 @@ struct FileCopier::Impl {
     void LearnFolding(const std::string& name, bool unique);
     bool WrittenHere(const std::string& name) const;
     void NoteWritten(const std::string& name);
+    bool ListedPlainFile(const std::string& name);
+    void ReadPlainFiles();
 };
 
 }  // namespace ferrix

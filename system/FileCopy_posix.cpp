@@ -115,6 +115,7 @@ int FileCopier::Impl::OpenTargetDir(const std::string& relative, const std::stri
         return errno;
     targetDir.fd.Reset(fd);
     targetDir.path = relative;
+    plainFilesRead = false;  // read again at this visit, when asked
     targetDir.device = st.st_dev;
     targetDir.newGroup = st.st_mode & S_ISGID ? st.st_gid : gid;
     const auto folds = foldsCase.find(st.st_dev);
@@ -539,6 +540,44 @@ void FileCopier::Impl::NoteWritten(const std::string& name)
         written.Insert(NameKey(targetDir.path + "/" + name));
 }
 
+// Whether the current target folder held a plain file `name` when it was read:
+// read once per visit (while it stays the current folder), the first time this is asked there, so that a run that skips
+// the files already there asks nothing per file. A name not seen (made since, or a
+// link, or a folder too large to note) is left to the caller to ask about.
+bool FileCopier::Impl::ListedPlainFile(const std::string& name)
+{
+    if (!plainFilesRead) {
+        plainFilesRead = true;
+        ReadPlainFiles();
+    }
+    return plainFiles.contains(name);
+}
+
+// Notes the names of the plain files of the current target folder (none where it
+// cannot be read, or holds more than kMaxNotedFiles entries).
+void FileCopier::Impl::ReadPlainFiles()
+{
+    constexpr std::size_t kMaxNotedFiles = 1 << 18;
+    plainFiles.clear();
+    const int fd = openat(targetDir.fd.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* const dir = fd < 0 ? nullptr : fdopendir(fd);
+    if (!dir) {
+        if (fd >= 0)
+            close(fd);
+        return;
+    }
+    std::size_t entries = 0;
+    while (const dirent* entry = readdir(dir)) {
+        if (++entries > kMaxNotedFiles) {
+            plainFiles.clear();
+            break;
+        }
+        if (entry->d_type == DT_REG)
+            plainFiles.insert(entry->d_name);
+    }
+    closedir(dir);
+}
+
 // Gives the complete temporary its final name. Returns 0 or errno; the temporary
 // is left for the caller to remove on failure.
 int FileCopier::Impl::Publish(const std::string& temp, const std::string& name, bool replace,
@@ -649,19 +688,16 @@ int FileCopier::Copy(std::string_view source, std::string_view relative, bool re
 
 bool FileCopier::TargetFileExists(std::string_view relative)
 {
-    struct stat st;
-    // A file in the folder that is open already (the listing hands out a folder's
-    // files one after another): one stat, and the path is not split anew.
-    const std::size_t slash = relative.rfind('/');
-    const std::string_view dir = slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash);
-    const std::string_view name = relative.substr(slash == std::string_view::npos ? 0 : slash + 1);
-    // A file this run wrote is not one that existed: its name's second source fails.
-    if (impl_->targetDir.fd.Get() >= 0 && dir == impl_->targetDir.path && !name.empty() && name != ".")
-        return fstatat(impl_->targetDir.fd.Get(), std::string(name).c_str(), &st, 0) == 0 && S_ISREG(st.st_mode) &&
-               !impl_->WrittenHere(std::string(name));
     const PathParts at = SplitRelative(relative);
-    return impl_->OpenTargetDir(at.dir, nullptr) == 0 && fstatat(impl_->targetDir.fd.Get(), at.name.c_str(), &st, 0) == 0 &&
-           S_ISREG(st.st_mode) && !impl_->WrittenHere(at.name);
+    if (at.name.empty() || at.name == "." || impl_->OpenTargetDir(at.dir, nullptr) != 0)
+        return false;
+    // A file this run wrote is not one that existed: its name's second source fails.
+    if (impl_->WrittenHere(at.name))
+        return false;
+    if (impl_->ListedPlainFile(at.name))
+        return true;  // no call: the folder was read once
+    struct stat st;
+    return fstatat(impl_->targetDir.fd.Get(), at.name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
 std::vector<AttributeLoss> FileCopier::TakeAttributeLosses() { return impl_->attributes.TakeLosses(); }

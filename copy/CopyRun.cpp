@@ -110,8 +110,10 @@ std::size_t TFormMain::CopyListedFiles(const FileList& files, const std::string&
         LogMessage("File " + mapping.TargetPath(from) + " exists. Skipping.", false);
     };
     std::vector<CopyJob> jobs;
-    // The batches start at one file and double: the first progress shows at once.
-    for (std::size_t first = 0, size = 1; first < total; first += jobs.size(), size = std::min(2 * size, kBatch)) {
+    // The batches start at one file and double, as far as the copier takes them:
+    // the first progress shows at once.
+    const std::size_t limit = std::min(kBatch, copier.BatchLimit());
+    for (std::size_t first = 0, size = 1; first < total; first += jobs.size(), size = std::min(2 * size, limit)) {
         jobs.assign(std::min(size, total - first), CopyJob());
         for (std::size_t k = 0; k < jobs.size(); ++k) {
             jobs[k].source = files[first + k];

@@ -430,11 +430,7 @@ void Batch::TakeCloseAndRename(Item& item, std::size_t i)
 void FileCopier::CopyBatch(std::span<CopyJob> jobs, bool replace)
 {
     Impl& impl = *impl_;
-    if (!impl.ringTried) {
-        impl.ringTried = true;
-        impl.ring = SubmissionRing::Open(kRingEntries);
-    }
-    if (!impl.ring || impl.ring->Broken())
+    if (BatchLimit() == 1)
         return CopyOneByOne(jobs, replace);
     const std::size_t size = impl.ring->Capacity() / kStepsPerItem;
     for (std::size_t start = 0; start < jobs.size(); start += size) {
@@ -454,5 +450,15 @@ void FileCopier::CopyBatch(std::span<CopyJob> jobs, bool replace)
 }
 
 std::size_t FileCopier::BatchedFiles() const { return impl_->batchedFiles; }
+
+std::size_t FileCopier::BatchLimit()
+{
+    Impl& impl = *impl_;
+    if (!impl.ringTried) {
+        impl.ringTried = true;
+        impl.ring = SubmissionRing::Open(kRingEntries);
+    }
+    return impl.ring && !impl.ring->Broken() ? impl.ring->Capacity() / kStepsPerItem : 1;
+}
 
 }  // namespace ferrix

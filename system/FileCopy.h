@@ -73,6 +73,10 @@ public:
     // copies one at a time).
     std::size_t BatchedFiles() const;
 
+    // How many files a batch should hold at most: 1 where CopyBatch copies one file
+    // at a time anyway, so that the caller's progress follows every file.
+    std::size_t BatchLimit();
+
     // True only if a regular file (or a link to one) that this copier did not write is
     // at `relative` below the target root, reached without a link on the way.
     bool TargetFileExists(std::string_view relative);

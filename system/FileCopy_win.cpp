@@ -563,4 +563,6 @@ void FileCopier::CopyBatch(std::span<CopyJob> jobs, bool replace) { CopyOneByOne
 
 std::size_t FileCopier::BatchedFiles() const { return 0; }
 
+std::size_t FileCopier::BatchLimit() { return 1; }
+
 }  // namespace ferrix

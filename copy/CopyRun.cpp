@@ -1,5 +1,6 @@
 // The copy run: "Copy source to target" copies every listed source file to the
 // same place below the target directory, logging each skipped or failed file.
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <string_view>
@@ -98,6 +99,7 @@ bool TFormMain::CheckDirectories(const std::string& source, const std::string& t
 std::size_t TFormMain::CopyListedFiles(const FileList& files, const std::string& source,
                                        const std::string& target)
 {
+    constexpr std::size_t kBatch = 128;  // files handed to the copier at once
     const PathMapping mapping(source, target);
     const bool skipExisting = CheckBox1->Checked();
     const std::size_t total = files.Count();
@@ -107,27 +109,36 @@ std::size_t TFormMain::CopyListedFiles(const FileList& files, const std::string&
     const auto logSkipped = [&](std::string_view from) {
         LogMessage("File " + mapping.TargetPath(from) + " exists. Skipping.", false);
     };
-    for (std::size_t index = 0; index < total; ++index) {
-        const std::string_view from = files[index];
-        const std::string_view relative = mapping.RelativePath(from);
-        if (skipExisting && copier.TargetFileExists(relative)) {
-            logSkipped(from);
-            continue;
+    std::vector<CopyJob> jobs;
+    // The batches start at one file and double, as far as the copier takes them:
+    // the first progress shows at once.
+    const std::size_t limit = std::min(kBatch, copier.BatchLimit());
+    for (std::size_t first = 0, size = 1; first < total; first += jobs.size(), size = std::min(2 * size, limit)) {
+        jobs.assign(std::min(size, total - first), CopyJob());
+        for (std::size_t k = 0; k < jobs.size(); ++k) {
+            jobs[k].source = files[first + k];
+            jobs[k].relative = mapping.RelativePath(jobs[k].source);
+            jobs[k].kind = files.Kind(first + k);
         }
-        const int error = copier.Copy(from, relative, !skipExisting, files.Kind(index));
-        for (const AttributeLoss& loss : copier.TakeAttributeLosses())
-            LogMessage(AttributeLossText(loss), false);
-        if (error == 0) {
-            ++copied;
-        } else if (error == EEXIST && skipExisting && copier.TargetFileExists(relative)) {
-            logSkipped(from);  // it appeared since the test
-            continue;
-        } else {
-            LogMessage("File " + std::string(from) + " could not be copied!", false);
-        }
-        if (index % 10 == 0) {
-            Label3->SetCaption(ProgressText(index + 1, total));
-            TApplication::Instance()->ProcessMessages();
+        copier.CopyBatch(jobs, !skipExisting);
+        // What became of each file, in the listing's order, as if copied one by one.
+        for (std::size_t k = 0; k < jobs.size(); ++k) {
+            const CopyJob& job = jobs[k];
+            const std::size_t index = first + k;
+            for (const AttributeLoss& loss : job.losses)
+                LogMessage(AttributeLossText(loss), false);
+            if (job.skipped || (job.error == EEXIST && skipExisting && copier.TargetFileExists(job.relative))) {
+                logSkipped(job.source);  // there before the run, or appeared since the test
+                continue;
+            }
+            if (job.error == 0)
+                ++copied;
+            else
+                LogMessage("File " + std::string(job.source) + " could not be copied!", false);
+            if (index % 10 == 0) {
+                Label3->SetCaption(ProgressText(index + 1, total));
+                TApplication::Instance()->ProcessMessages();
+            }
         }
     }
     const int flushed = copier.Flush();  // "ready" means the copies are on disk

@@ -6,6 +6,7 @@
 #include "system/DirSearch.h"
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,16 @@ struct AttributeLoss {
     std::string attribute;
     int error;       // errno value
     int others = 0;  // further attributes of the same file refused after it
+};
+
+// One file of a batch: what Copy takes, and what became of it.
+struct CopyJob {
+    std::string_view source;
+    std::string_view relative;
+    EntryKind kind = EntryKind::Regular;
+    int error = 0;         // out: 0, or the errno value as Copy returns it
+    bool skipped = false;  // out: left alone, a file being there already (TargetFileExists)
+    std::vector<AttributeLoss> losses;  // out: what its copy could not keep
 };
 
 class FileCopier {
@@ -51,6 +62,21 @@ public:
     int Copy(std::string_view source, std::string_view relative, bool replace,
              EntryKind kind = EntryKind::Regular);
 
+    // Copies each job's file as Copy(source, relative, replace, kind) does, with the
+    // same result, and the same effects on the target as copying them one after
+    // another, but many at once where the system can (Linux's submission ring): each
+    // file stays unnamed until complete, as always. Without `replace`, a job whose
+    // target file exists as TargetFileExists tells is skipped, unread.
+    void CopyBatch(std::span<CopyJob> jobs, bool replace);
+
+    // How many files CopyBatch handed to the system together so far (0 where it
+    // copies one at a time).
+    std::size_t BatchedFiles() const;
+
+    // How many files a batch should hold at most: 1 where CopyBatch copies one file
+    // at a time anyway, so that the caller's progress follows every file.
+    std::size_t BatchLimit();
+
     // True only if a regular file (or a link to one) that this copier did not write is
     // at `relative` below the target root, reached without a link on the way.
     bool TargetFileExists(std::string_view relative);
@@ -68,8 +94,12 @@ public:
     // a file's streams and extended attributes.
     std::vector<AttributeLoss> TakeAttributeLosses();
 
+    struct Impl;  // the system's part, opaque
+
 private:
-    struct Impl;
+    // CopyBatch one file at a time.
+    void CopyOneByOne(std::span<CopyJob> jobs, bool replace);
+
     std::unique_ptr<Impl> impl_;
 };
 

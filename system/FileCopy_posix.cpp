@@ -23,6 +23,7 @@
 #include "system/Descriptor_posix.h"
 #include "system/IdentitySet.h"
 #include "system/PathRules.h"
+#include "system/FileCopyImpl_posix.h"
 #include "system/TargetTree_posix.h"
 
 namespace ferrix {
@@ -30,8 +31,6 @@ namespace ferrix {
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 20;
-constexpr std::string_view kTempStart = ".ferrix-";
-constexpr std::string_view kTempEnd = ".tmp";
 
 // The process id in `name` when it is exactly a temporary's name as this program
 // makes it (".ferrix-PID-N.tmp", both numbers in plain decimal), else 0.
@@ -58,6 +57,8 @@ bool Before(const struct timespec& a, const struct timespec& b)
     return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
+}  // namespace
+
 PathParts SplitPath(std::string_view path)
 {
     const std::size_t slash = path.rfind('/');
@@ -66,19 +67,7 @@ PathParts SplitPath(std::string_view path)
     return {slash == 0 ? "/" : std::string(path.substr(0, slash)), std::string(path.substr(slash + 1))};
 }
 
-// One directory kept open between files: the listing hands out a directory's
-// files one after another, so most files reuse the descriptor of the last.
-struct OpenDir {
-    std::string path;  // for a target folder: its path below the target root
-    Fd fd;
-    dev_t device = 0;
-    gid_t newGroup = 0;  // for a target folder: the group that a file made in it gets
-};
-
-bool RefusesReflink(int e) { return e == EOPNOTSUPP || e == EXDEV || e == EINVAL || e == ENOTTY || e == ENOSYS; }
-bool RefusesCopyRange(int e) { return e == EXDEV || e == EINVAL || e == ENOSYS || e == EOPNOTSUPP; }
-bool RefusesNoReplace(int e) { return e == EINVAL || e == ENOSYS || e == EOPNOTSUPP; }
-bool RefusesTmpfile(int e) { return e == EOPNOTSUPP || e == EISDIR || e == EINVAL || e == ENOENT; }
+namespace {
 
 // Whether a file of `owner` and `group` with the permission bits `mode`, holding the
 // data of `source` (which the user `reader` has read), lets no one read it who could
@@ -98,60 +87,6 @@ bool ReadableAsBefore(uid_t owner, gid_t group, mode_t mode, const struct stat& 
 }
 
 }  // namespace
-
-struct FileCopier::Impl {
-    explicit Impl(const std::string& targetRoot) : tree(targetRoot, attributes) {}
-
-    AttributeCopier attributes{geteuid()};  // before the tree, which uses it
-    TargetTree tree;
-    OpenDir sourceDir;
-    OpenDir targetDir;
-    // The paths (as NameKey) of the files this run wrote in folders that take two
-    // names for one file (FAT, a case-blind folder): no other source file of the run
-    // replaces one of them. Asked by name: FAT has no inodes, and a FUSE driver may
-    // number one file differently under each name.
-    IdentitySet written;
-    // Per file system, once a name told: a FUSE driver may even number "Dir" and "dir"
-    // as two folders, so that no folder could tell of the other.
-    std::map<dev_t, bool> foldsCase;
-    std::optional<bool> targetFoldsCase;         // of the current target folder's file system
-    uid_t uid = 0;
-    gid_t gid = 0;
-    std::set<std::pair<dev_t, dev_t>> noReflink;
-    std::set<std::pair<dev_t, dev_t>> noCopyRange;
-    std::set<dev_t> noRenameNoReplace;
-    std::set<dev_t> noTmpfile;
-    bool noEmptyPathLink = false;
-    std::map<dev_t, Fd> flushDirs;
-    std::unordered_set<std::string> swept;       // target folders cleared of crashed runs' temporaries
-    struct timespec started{};                   // when the copier was made
-    std::vector<char> buffer;
-    const pid_t self = getpid();  // asked once: getpid is a system call
-    const std::string tempPrefix = std::string(kTempStart) + std::to_string(self) + "-";
-    unsigned long tempCounter = 0;
-
-    int OpenSourceDir(const std::string& dir);
-    int OpenTargetDir(const std::string& relative, const std::string* sourceDir);
-    void SweepTemporaries();
-    bool Abandoned(const std::string& name, pid_t pid);
-    int CreateTemporary(mode_t mode, std::string& name);
-    int LinkDescriptor(int fd, const std::string& name);
-    int NameTemporary(int fd, std::string& name);
-    int PublishUnnamed(Fd& dst, const std::string& name, bool replace, const struct stat& source, std::string& temp);
-    int CopyData(int src, int dst, const struct stat& st);
-    int CopyRange(int src, int dst, off_t from, off_t to, const struct stat& st, off_t& reached);
-    int CopySparse(int src, int dst, const struct stat& st);
-    int ReadWrite(int src, int dst);
-    int Publish(const std::string& temp, const std::string& name, bool replace, const struct stat& source);
-    int CheckReplaceable(const std::string& name, const struct stat& source, struct stat* old = nullptr);
-    void KeepOwner(int fd, const std::string& name, const struct stat& old, const struct stat& source);
-    void GuardGroup(int fd, const struct stat& source);
-    int ReplaceInPlace(int src, const std::string& name, const struct stat& source);
-    int NarrowInPlace(int fd, const struct stat& old, const struct stat& source);
-    void LearnFolding(const std::string& name, bool unique);
-    bool WrittenHere(const std::string& name) const;
-    void NoteWritten(const std::string& name);
-};
 
 // Makes `dir` the current source directory. Returns 0 or errno; the old one stays on failure.
 int FileCopier::Impl::OpenSourceDir(const std::string& dir)
@@ -180,6 +115,7 @@ int FileCopier::Impl::OpenTargetDir(const std::string& relative, const std::stri
         return errno;
     targetDir.fd.Reset(fd);
     targetDir.path = relative;
+    plainFilesRead = false;  // read again at this visit, when asked
     targetDir.device = st.st_dev;
     targetDir.newGroup = st.st_mode & S_ISGID ? st.st_gid : gid;
     const auto folds = foldsCase.find(st.st_dev);
@@ -194,11 +130,14 @@ int FileCopier::Impl::OpenTargetDir(const std::string& relative, const std::stri
 // Called only where this run itself names temporaries (a replace, or a file system
 // without unnamed files): where an earlier run, doing the same, may have crashed.
 // Best effort: what cannot be read or removed stays, and the copy goes on.
-void FileCopier::Impl::SweepTemporaries()
+void FileCopier::Impl::SweepTemporaries() { SweepFolder(targetDir.fd.Get(), targetDir.path); }
+
+// SweepTemporaries for the target folder `folder`, open as `dirFd`.
+void FileCopier::Impl::SweepFolder(int dirFd, const std::string& folder)
 {
-    if (!swept.insert(targetDir.path).second)
+    if (!swept.insert(folder).second)
         return;
-    const int fd = openat(targetDir.fd.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* const dir = fd < 0 ? nullptr : fdopendir(fd);
     if (!dir) {
         if (fd >= 0)
@@ -208,24 +147,24 @@ void FileCopier::Impl::SweepTemporaries()
     std::vector<std::string> abandoned;
     while (const dirent* entry = readdir(dir)) {
         const pid_t pid = TemporarysProcess(entry->d_name);
-        if (pid != 0 && pid != self && Abandoned(entry->d_name, pid))
+        if (pid != 0 && pid != self && Abandoned(dirFd, entry->d_name, pid))
             abandoned.push_back(entry->d_name);
     }
     closedir(dir);
     for (const std::string& name : abandoned)
-        (void)unlinkat(targetDir.fd.Get(), name.c_str(), 0);  // removes a name only: never opened
+        (void)unlinkat(dirFd, name.c_str(), 0);  // removes a name only: never opened
 }
 
-// Whether the entry `name` of the current target folder, named as a temporary of
+// Whether the entry `name` of the target folder `dirFd`, named as a temporary of
 // process `pid`, is one that process left for good: a plain file with no other
 // link (not a link, nor a name planted for someone else's file), this process's own
 // (or any, for root), last changed before this run began (a copy still writing,
 // from another machine or container, changes it all the time), and `pid` is no
 // process here. Never follows a link.
-bool FileCopier::Impl::Abandoned(const std::string& name, pid_t pid)
+bool FileCopier::Impl::Abandoned(int dirFd, const std::string& name, pid_t pid)
 {
     struct stat st;
-    if (fstatat(targetDir.fd.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
     if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || (uid != 0 && st.st_uid != uid) || !Before(st.st_ctim, started))
         return false;
@@ -313,7 +252,7 @@ int FileCopier::Impl::PublishUnnamed(Fd& dst, const std::string& name, bool repl
     struct stat old{};
     if (const int e = CheckReplaceable(name, source, &old))
         return e;
-    KeepOwner(dst.Get(), name, old, source);
+    KeepOwner(dst.Get(), name, old, source, attributes.CopiedAccessAcl());
     if (const int e = NameTemporary(dst.Get(), temp))
         return e;
     if (close(dst.Release()) != 0)
@@ -439,6 +378,12 @@ int FileCopier::Impl::CheckReplaceable(const std::string& name, const struct sta
         *old = st;
     if (WrittenHere(name))
         return EEXIST;  // another source file of this run took this name first: it stays
+    return ReplaceRefusal(st, source);
+}
+
+// Why the existing target `st` may not be replaced by a copy of `source` (errno), or 0.
+int FileCopier::Impl::ReplaceRefusal(const struct stat& st, const struct stat& source)
+{
     if (S_ISDIR(st.st_mode))
         return EISDIR;
     if (st.st_dev == source.st_dev && st.st_ino == source.st_ino)
@@ -452,8 +397,10 @@ int FileCopier::Impl::CheckReplaceable(const std::string& name, const struct sta
 // owner and group of the file `old` it replaces (none when its link count is 0), so
 // that a replace (by root, say) keeps what the file was to others; but only where
 // they could read `source` as well: otherwise the copy stays the caller's, as a new
-// file does. Best effort: where the system refuses, the copy stays the caller's.
-void FileCopier::Impl::KeepOwner(int fd, const std::string& name, const struct stat& old, const struct stat& source)
+// file does; `acl` tells whether the copy got an access ACL. Best effort: where the
+// system refuses, the copy stays the caller's.
+void FileCopier::Impl::KeepOwner(int fd, const std::string& name, const struct stat& old, const struct stat& source,
+                                 bool acl)
 {
     if (old.st_nlink == 0 || (old.st_uid == uid && old.st_gid == gid))
         return;  // nothing replaced, or already so, as nearly always: no call
@@ -461,7 +408,7 @@ void FileCopier::Impl::KeepOwner(int fd, const std::string& name, const struct s
         return;
     // An ACL may deny a named user or group what the bits give everyone: only its own people keep it.
     const bool ownPeople = old.st_gid == source.st_gid && (old.st_uid == 0 || old.st_uid == uid || old.st_uid == source.st_uid);
-    if (attributes.CopiedAccessAcl() && !ownPeople)
+    if (acl && !ownPeople)
         return;
     if (fd >= 0)
         (void)fchown(fd, old.st_uid, old.st_gid);
@@ -469,12 +416,13 @@ void FileCopier::Impl::KeepOwner(int fd, const std::string& name, const struct s
         (void)fchownat(targetDir.fd.Get(), name.c_str(), old.st_uid, old.st_gid, AT_SYMLINK_NOFOLLOW);
 }
 
-// Gives the new file `fd`, a copy of `source` made in the current target folder, this
-// process's group when the folder hands its own group down (set-group-id) and that
-// group could read the copy but not the source. Best effort, as for a new file.
-void FileCopier::Impl::GuardGroup(int fd, const struct stat& source)
+// Gives the new file `fd`, a copy of `source` made in a folder whose new files get the
+// group `folderGroup`, this process's group when the folder hands its own group down
+// (set-group-id) and that group could read the copy but not the source. Best effort,
+// as for a new file.
+void FileCopier::Impl::GuardGroup(int fd, const struct stat& source, gid_t folderGroup)
 {
-    if (targetDir.newGroup != gid && !ReadableAsBefore(uid, targetDir.newGroup, source.st_mode & 0777, source, uid))
+    if (folderGroup != gid && !ReadableAsBefore(uid, folderGroup, source.st_mode & 0777, source, uid))
         (void)fchown(fd, static_cast<uid_t>(-1), gid);
 }
 
@@ -592,6 +540,44 @@ void FileCopier::Impl::NoteWritten(const std::string& name)
         written.Insert(NameKey(targetDir.path + "/" + name));
 }
 
+// Whether the current target folder held a plain file `name` when it was read:
+// read once per visit (while it stays the current folder), the first time this is asked there, so that a run that skips
+// the files already there asks nothing per file. A name not seen (made since, or a
+// link, or a folder too large to note) is left to the caller to ask about.
+bool FileCopier::Impl::ListedPlainFile(const std::string& name)
+{
+    if (!plainFilesRead) {
+        plainFilesRead = true;
+        ReadPlainFiles();
+    }
+    return plainFiles.contains(name);
+}
+
+// Notes the names of the plain files of the current target folder (none where it
+// cannot be read, or holds more than kMaxNotedFiles entries).
+void FileCopier::Impl::ReadPlainFiles()
+{
+    constexpr std::size_t kMaxNotedFiles = 1 << 18;
+    plainFiles.clear();
+    const int fd = openat(targetDir.fd.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* const dir = fd < 0 ? nullptr : fdopendir(fd);
+    if (!dir) {
+        if (fd >= 0)
+            close(fd);
+        return;
+    }
+    std::size_t entries = 0;
+    while (const dirent* entry = readdir(dir)) {
+        if (++entries > kMaxNotedFiles) {
+            plainFiles.clear();
+            break;
+        }
+        if (entry->d_type == DT_REG)
+            plainFiles.insert(entry->d_name);
+    }
+    closedir(dir);
+}
+
 // Gives the complete temporary its final name. Returns 0 or errno; the temporary
 // is left for the caller to remove on failure.
 int FileCopier::Impl::Publish(const std::string& temp, const std::string& name, bool replace,
@@ -622,7 +608,7 @@ int FileCopier::Impl::Publish(const std::string& temp, const std::string& name, 
     } else {
         if (const int e = CheckReplaceable(name, source, &old))
             return e;
-        KeepOwner(-1, temp, old, source);
+        KeepOwner(-1, temp, old, source, attributes.CopiedAccessAcl());
     }
     return renameat(dir, temp.c_str(), dir, name.c_str()) == 0 ? 0 : errno;
 }
@@ -674,7 +660,7 @@ int FileCopier::Copy(std::string_view source, std::string_view relative, bool re
             impl_->NoteWritten(to.name);
         return e;
     }
-    impl_->GuardGroup(dst.Get(), st);  // before the data, which a named temporary shows
+    impl_->GuardGroup(dst.Get(), st, impl_->targetDir.newGroup);  // before the data, which a named temporary shows
     if (!temp.empty() && !impl_->targetFoldsCase)
         impl_->LearnFolding(temp, true);  // a hidden name of this run's own: its twin is itself
     int error = impl_->CopyData(src.Get(), dst.Get(), st);
@@ -702,19 +688,16 @@ int FileCopier::Copy(std::string_view source, std::string_view relative, bool re
 
 bool FileCopier::TargetFileExists(std::string_view relative)
 {
-    struct stat st;
-    // A file in the folder that is open already (the listing hands out a folder's
-    // files one after another): one stat, and the path is not split anew.
-    const std::size_t slash = relative.rfind('/');
-    const std::string_view dir = slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash);
-    const std::string_view name = relative.substr(slash == std::string_view::npos ? 0 : slash + 1);
-    // A file this run wrote is not one that existed: its name's second source fails.
-    if (impl_->targetDir.fd.Get() >= 0 && dir == impl_->targetDir.path && !name.empty() && name != ".")
-        return fstatat(impl_->targetDir.fd.Get(), std::string(name).c_str(), &st, 0) == 0 && S_ISREG(st.st_mode) &&
-               !impl_->WrittenHere(std::string(name));
     const PathParts at = SplitRelative(relative);
-    return impl_->OpenTargetDir(at.dir, nullptr) == 0 && fstatat(impl_->targetDir.fd.Get(), at.name.c_str(), &st, 0) == 0 &&
-           S_ISREG(st.st_mode) && !impl_->WrittenHere(at.name);
+    if (at.name.empty() || at.name == "." || impl_->OpenTargetDir(at.dir, nullptr) != 0)
+        return false;
+    // A file this run wrote is not one that existed: its name's second source fails.
+    if (impl_->WrittenHere(at.name))
+        return false;
+    if (impl_->ListedPlainFile(at.name))
+        return true;  // no call: the folder was read once
+    struct stat st;
+    return fstatat(impl_->targetDir.fd.Get(), at.name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
 std::vector<AttributeLoss> FileCopier::TakeAttributeLosses() { return impl_->attributes.TakeLosses(); }

@@ -557,4 +557,12 @@ int FileCopier::Flush() { return 0; }
 
 std::vector<AttributeLoss> FileCopier::TakeAttributeLosses() { return {}; }  // CopyFileW keeps them
 
+// Windows has no way to hand many file copies to the system at once that would save
+// what CopyFileW does per file.
+void FileCopier::CopyBatch(std::span<CopyJob> jobs, bool replace) { CopyOneByOne(jobs, replace); }
+
+std::size_t FileCopier::BatchedFiles() const { return 0; }
+
+std::size_t FileCopier::BatchLimit() { return 1; }
+
 }  // namespace ferrix

@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
+#include <functional>
 #include <csignal>
 #include <fcntl.h>
 #include <grp.h>
@@ -6,10 +9,12 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <span>
 #include <unistd.h>
 
 #include "TempTree.h"
 #include "system/FileCopy.h"
+#include "system/SubmissionRing_posix.h"
 
 namespace ferrix {
 namespace {
@@ -392,6 +397,140 @@ TEST(FileCopy, TemporariesThatACrashLeftAreRemovedByTheNextReplace)
         EXPECT_EQ(lstat((tmp / ("dst/" + name)).c_str(), &st), 0) << name;
     EXPECT_TRUE(Exists(tmp / ("dst/.ferrix-" + ended + "-5.tmp")));
     EXPECT_EQ(ReadFile(tmp / "precious"), "precious");
+}
+
+}  // namespace
+}  // namespace ferrix
+
+namespace ferrix {
+namespace {
+
+// What a target tree holds, entry by entry: type, bits, owner, size, time and content.
+std::vector<std::string> TreeState(const std::string& root)
+{
+    std::vector<std::string> state;
+    for (const std::string& entry : TreeListing(root)) {
+        const std::string path = root + "/" + entry;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0)
+            throw std::runtime_error("cannot stat " + path);
+        std::string line = entry + " mode " + std::to_string(st.st_mode) + " owner " + std::to_string(st.st_uid) +
+                           ":" + std::to_string(st.st_gid);
+        if (S_ISREG(st.st_mode))
+            line += " size " + std::to_string(st.st_size) + " time " + std::to_string(st.st_mtim.tv_sec) + "." +
+                    std::to_string(st.st_mtim.tv_nsec) + " " + std::to_string(std::hash<std::string>()(ReadFile(path)));
+        state.push_back(line);
+    }
+    return state;
+}
+
+// A source tree with a file of every kind a run meets, and a target that already
+// holds some of them, or something else in their place.
+struct BatchFixture {
+    TempDir tmp;
+    std::vector<std::pair<std::string, EntryKind>> files;  // relative paths below src, as listed
+
+    BatchFixture()
+    {
+        const auto add = [&](const std::string& relative, std::string_view content, mode_t mode, long time) {
+            WriteFile(tmp / ("src/" + relative), content, mode);
+            test::SetTimes(tmp / ("src/" + relative), time, 123456789);
+            files.emplace_back(relative, EntryKind::Regular);
+        };
+        for (int i = 0; i < 150; ++i)
+            add("many/f" + std::to_string(i), "content " + std::to_string(i), i % 2 ? 0640 : 0604, 1000000 + i);
+        add("empty", "", 0644, 2000000);
+        add("large", std::string(300 * 1024, 'L'), 0644, 2000001);
+        add("exists", "new", 0644, 2000002);
+        add("read-only", "new", 0644, 2000003);
+        add("dir-in-way", "new", 0644, 2000004);
+        add("link-in-way", "new", 0644, 2000005);
+        add("deep/er/file", "deep", 0600, 2000006);
+        add("linked-folder/file", "through a link?", 0644, 2000007);
+        add("vanished", "gone", 0644, 2000008);
+        files.emplace_back("fifo", EntryKind::Special);
+        files.emplace_back("dangling", EntryKind::Dangling);
+        files.emplace_back("changed-to-fifo", EntryKind::Regular);
+        if (mkfifo((tmp / "src/fifo").c_str(), 0644) != 0 || mkfifo((tmp / "src/changed-to-fifo").c_str(), 0644) != 0 ||
+            unlink((tmp / "src/vanished").c_str()) != 0)
+            throw std::runtime_error("cannot make the special files below " + tmp.Path());
+    }
+
+    // A target as a run finds it: some names taken, a link where a folder belongs.
+    std::string Target(const std::string& name)
+    {
+        const std::string target = tmp / name;
+        WriteFile(target + "/exists", "old");
+        WriteFile(target + "/read-only", "old", 0444);
+        test::SetTimes(target + "/exists", 3000000);
+        test::SetTimes(target + "/read-only", 3000000);
+        test::MakeDirs(target + "/dir-in-way");
+        test::MakeDirs(tmp / (name + "-elsewhere"));
+        EXPECT_EQ(symlink("exists", (target + "/link-in-way").c_str()), 0);
+        EXPECT_EQ(symlink((tmp / (name + "-elsewhere")).c_str(), (target + "/linked-folder").c_str()), 0);
+        return target;
+    }
+
+    std::string source = tmp / "src";
+};
+
+// Jobs whose strings outlive them.
+struct JobList {
+    std::vector<std::string> sources;
+    std::vector<CopyJob> jobs;
+    explicit JobList(const BatchFixture& fixture)
+    {
+        for (const auto& [relative, kind] : fixture.files)
+            sources.push_back(fixture.source + "/" + relative);
+        for (std::size_t i = 0; i < sources.size(); ++i)
+            jobs.push_back({sources[i], fixture.files[i].first, fixture.files[i].second, 0, false, {}});
+    }
+};
+
+// A batch leaves the target, file by file, exactly as copying its files one after
+// another does, and tells each file's result alike: new, empty, large, replaced,
+// refused, skipped, special and vanished files, a folder reached through a link.
+// The suite runs once with the batches through the kernel's ring (FERRIX_IO_URING=1)
+// and once without.
+TEST(FileCopyBatch, LeavesWhatCopyingOneByOneLeaves)
+{
+    for (const bool replace : {true, false}) {
+        SCOPED_TRACE(replace ? "replacing" : "skipping existing files");
+        BatchFixture fixture;
+        const std::string single = fixture.Target("one-by-one");
+        const std::string batched = fixture.Target("batched");
+        JobList expected(fixture), got(fixture);
+        {
+            FileCopier copier(single);
+            for (CopyJob& job : expected.jobs) {
+                job.skipped = !replace && copier.TargetFileExists(job.relative);
+                if (!job.skipped)
+                    job.error = copier.Copy(job.source, job.relative, replace, job.kind);
+            }
+        }
+        {
+            FileCopier copier(batched);
+            const std::size_t warm = 2;  // what the copier learns of the file systems from its first files
+            copier.CopyBatch(std::span(got.jobs).first(warm), replace);
+            copier.CopyBatch(std::span(got.jobs).subspan(warm), replace);
+            const bool ringAsked = getenv("FERRIX_IO_URING") && std::string(getenv("FERRIX_IO_URING")) == "1";
+            if (ringAsked && SubmissionRing::Open(8))
+                EXPECT_GE(copier.BatchedFiles(), 150u) << "the batches did not go through the ring";
+            else
+                EXPECT_EQ(copier.BatchedFiles(), 0u);
+        }
+        for (std::size_t i = 0; i < got.jobs.size(); ++i) {
+            SCOPED_TRACE(got.jobs[i].relative);
+            EXPECT_EQ(got.jobs[i].error, expected.jobs[i].error);
+            EXPECT_EQ(got.jobs[i].skipped, expected.jobs[i].skipped);
+        }
+        const std::vector<std::string> want = TreeState(single), have = TreeState(batched);
+        std::vector<std::string> differ;
+        std::set_symmetric_difference(want.begin(), want.end(), have.begin(), have.end(), std::back_inserter(differ));
+        EXPECT_EQ(differ, std::vector<std::string>{}) << "entries that differ between the two targets";
+        EXPECT_EQ(TreeListing(fixture.tmp / "batched-elsewhere"), std::vector<std::string>{});
+        EXPECT_EQ(ReadFile(batched + "/many/f7"), "content 7");
+    }
 }
 
 }  // namespace

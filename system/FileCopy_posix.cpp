@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <ctime>
 #include <dirent.h>
@@ -30,6 +31,12 @@ namespace ferrix {
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 20;
+// The pieces in which the system copies a file's data: their size follows how long
+// each takes, so that the copier's hook is called every few milliseconds on any disk.
+constexpr off_t kSmallestPiece = 1 << 20;
+constexpr off_t kLargestPiece = 32 << 20;
+constexpr off_t kFirstPiece = 8 << 20;
+using PieceClock = std::chrono::steady_clock;
 constexpr std::string_view kTempStart = ".ferrix-";
 constexpr std::string_view kTempEnd = ".tmp";
 
@@ -126,6 +133,8 @@ struct FileCopier::Impl {
     std::unordered_set<std::string> swept;       // target folders cleared of crashed runs' temporaries
     struct timespec started{};                   // when the copier was made
     std::vector<char> buffer;
+    std::function<void()> pause;                 // called between pieces of a file's data
+    off_t piece = kFirstPiece;                   // the size of the next piece the system copies
     const pid_t self = getpid();  // asked once: getpid is a system call
     const std::string tempPrefix = std::string(kTempStart) + std::to_string(self) + "-";
     unsigned long tempCounter = 0;
@@ -142,6 +151,8 @@ struct FileCopier::Impl {
     int CopyRange(int src, int dst, off_t from, off_t to, const struct stat& st, off_t& reached);
     int CopySparse(int src, int dst, const struct stat& st);
     int ReadWrite(int src, int dst);
+    void FitPiece(PieceClock::duration took);
+    void Pause() const;
     int Publish(const std::string& temp, const std::string& name, bool replace, const struct stat& source);
     int CheckReplaceable(const std::string& name, const struct stat& source, struct stat* old = nullptr);
     void KeepOwner(int fd, const std::string& name, const struct stat& old, const struct stat& source);
@@ -340,19 +351,23 @@ int FileCopier::Impl::CopyData(int src, int dst, const struct stat& st)
     return CopyRange(src, dst, 0, st.st_size, st, reached);
 }
 
-// Copies the bytes [from, to) of `src` to the same place in `dst`; `reached` receives
-// where the copy stopped: `to`, or before it where the source got shorter meanwhile.
-// Returns 0 or errno.
+// Copies the bytes [from, to) of `src` to the same place in `dst`, in pieces with a
+// pause between them; `reached` receives where the copy stopped: `to`, or before it
+// where the source got shorter meanwhile. Returns 0 or errno.
 int FileCopier::Impl::CopyRange(int src, int dst, off_t from, off_t to, const struct stat& st, off_t& reached)
 {
     const auto devices = std::make_pair(st.st_dev, targetDir.device);
     loff_t in = from, out = from;
     reached = from;
     while (in < to && !noCopyRange.contains(devices)) {
-        const ssize_t n = copy_file_range(src, &in, dst, &out, static_cast<std::size_t>(to - in), 0);
+        const PieceClock::time_point started = PieceClock::now();
+        const ssize_t n = copy_file_range(src, &in, dst, &out, static_cast<std::size_t>(std::min(to - in, piece)), 0);
         reached = in;
-        if (n > 0)
+        if (n > 0) {
+            FitPiece(PieceClock::now() - started);
+            Pause();
             continue;
+        }
         if (n == 0)
             return 0;  // the source got shorter: what is there has been copied
         if (in != from || !RefusesCopyRange(errno))
@@ -376,8 +391,26 @@ int FileCopier::Impl::CopyRange(int src, int dst, off_t from, off_t to, const st
         }
         in += n;
         reached = in;
+        Pause();
     }
     return 0;
+}
+
+// Sizes the next piece after one that took `took`: halved when it took long enough to
+// be felt between two pauses, doubled when it was over in a moment.
+void FileCopier::Impl::FitPiece(PieceClock::duration took)
+{
+    using std::chrono::milliseconds;
+    if (took > milliseconds(20) && piece > kSmallestPiece)
+        piece /= 2;
+    else if (took < milliseconds(5) && piece < kLargestPiece)
+        piece *= 2;
+}
+
+void FileCopier::Impl::Pause() const
+{
+    if (pause)
+        pause();
 }
 
 // Copies a file with holes: only its data ranges, then sets its size. A source that
@@ -425,6 +458,7 @@ int FileCopier::Impl::ReadWrite(int src, int dst)
                 return errno;
             done += w;
         }
+        Pause();
     }
 }
 
@@ -716,6 +750,8 @@ bool FileCopier::TargetFileExists(std::string_view relative)
     return impl_->OpenTargetDir(at.dir, nullptr) == 0 && fstatat(impl_->targetDir.fd.Get(), at.name.c_str(), &st, 0) == 0 &&
            S_ISREG(st.st_mode) && !impl_->WrittenHere(at.name);
 }
+
+void FileCopier::SetPauseHook(std::function<void()> hook) { impl_->pause = std::move(hook); }
 
 std::vector<AttributeLoss> FileCopier::TakeAttributeLosses() { return impl_->attributes.TakeLosses(); }
 

@@ -388,10 +388,15 @@ int FileCopier::Impl::CheckTarget(const std::string& source, const std::string& 
 }
 
 // The system's report of a copy's progress: calls the copier's pause hook (`data`).
+// Nothing thrown may unwind through the system's copy: it ends the copy instead.
 DWORD CALLBACK FileCopier::Impl::CopyProgress(LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, DWORD, DWORD,
                                               HANDLE, HANDLE, LPVOID data)
 {
-    (*static_cast<const std::function<void()>*>(data))();
+    try {
+        (*static_cast<const std::function<void()>*>(data))();
+    } catch (...) {
+        return PROGRESS_CANCEL;
+    }
     return PROGRESS_CONTINUE;
 }
 

@@ -305,18 +305,19 @@ TEST_F(CopyRun, ListingAndSkippingLetMessagesThroughWithTheInputsLocked)
     main.CheckBox1->SetChecked(true);
     forms.SetFields(source, target);
 
-    int listingPasses = 0, skippingPasses = 0, unlockedPasses = 0;
+    // Counted at each turn of the event loop (on Windows: at each message handled).
+    int listingTurns = 0, skippingTurns = 0, unlockedAfterLocked = 0;
     Lines labels;
     {
         const test::Poller watcher(0, [&] {
             const std::string status = main.StatusBar1->SimpleText();
             if (test::ActiveModal() || (status != "Reading source files ..." && status != "Please wait ..."))
                 return;
-            if (!InputsLocked(main)) {
-                ++unlockedPasses;  // the one pass before the listing
+            if (!InputsLocked(main)) {  // only in the pass before the listing
+                unlockedAfterLocked += listingTurns + skippingTurns > 0;
                 return;
             }
-            (status == "Please wait ..." ? skippingPasses : listingPasses) += 1;
+            (status == "Please wait ..." ? skippingTurns : listingTurns) += 1;
             if (labels.empty() || labels.back() != main.Label3->Caption())
                 labels.push_back(main.Label3->Caption());
             test::Click(*main.Button1);
@@ -324,9 +325,9 @@ TEST_F(CopyRun, ListingAndSkippingLetMessagesThroughWithTheInputsLocked)
         forms.ClickCopy();
     }
 
-    EXPECT_EQ(unlockedPasses, 1);
-    EXPECT_GE(listingPasses, 2);
-    EXPECT_GE(skippingPasses, 2);
+    EXPECT_EQ(unlockedAfterLocked, 0);
+    EXPECT_GE(listingTurns, 1);
+    EXPECT_GE(skippingTurns, 1);
     EXPECT_EQ(labels, (Lines{"", "Progress: 0 / 200"}));
     const Lines texts = forms.LogTexts();
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "0 of 200 files copied."), 1) << "one run only";

@@ -31,6 +31,7 @@ const char* const kPhaseNames[kPhases] = {"listing", "copying", "finishing"};
 // the run was last doing (a gap across the end of the listing counts as copying).
 struct Gaps {
     Clock::duration longest[kPhases]{};
+    Clock::duration spent[kPhases]{};  // the phase's time: its gaps added up
     long turns[kPhases]{};
     Clock::time_point last;
     Phase phase = Listing;
@@ -52,6 +53,7 @@ struct Gaps {
             phase = Copying;
         }
         longest[phase] = std::max(longest[phase], now - last);
+        spent[phase] += now - last;
         ++turns[phase];
         last = now;
     }
@@ -84,8 +86,9 @@ int Run(const std::string& name, const std::string& source, const std::string& t
                     Ms(longest), total, std::chrono::duration<double>(gaps.end - start).count(),
                     forms.LogTexts().empty() ? "no log" : forms.LogTexts().back().c_str());
         for (int p = 0; p < kPhases; ++p)
-            std::printf("%-10s %-10s longest gap %9.1f ms  turns %9ld\n", name.c_str(), kPhaseNames[p],
-                        Ms(gaps.longest[p]), gaps.turns[p]);
+            std::printf("%-10s %-10s longest gap %9.1f ms  turns %9ld  time %8.2f s\n", name.c_str(),
+                        kPhaseNames[p], Ms(gaps.longest[p]), gaps.turns[p],
+                        std::chrono::duration<double>(gaps.spent[p]).count());
     }
     return 0;
 }

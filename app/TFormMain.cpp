@@ -60,9 +60,10 @@ void TFormMain::Timer1Timer(TObject*)
 }
 
 void TFormMain::ListFiles(FileList& list, std::string directory, std::string mask, bool recurse,
-                          std::vector<std::string>* unreadable, const std::string& excluded)
+                          std::vector<std::string>* unreadable, const std::string& excluded,
+                          const std::function<void()>& pause)
 {
-    ferrix::ListFiles(list, std::move(directory), std::move(mask), recurse, unreadable, excluded);
+    ferrix::ListFiles(list, std::move(directory), std::move(mask), recurse, unreadable, excluded, pause);
 }
 
 }  // namespace ferrix

@@ -2,6 +2,7 @@
 // options, the copy button, the progress label, the homepage button, the status bar.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ namespace ferrix {
 
 class FileList;
 class LogFile;
+class MessagePacer;
 
 class TFormMain : public TForm {
 public:
@@ -58,12 +60,14 @@ public:
     LogFile* RunLogFile = nullptr;  // held open by the copy run under way, if any
     // The listing of the source files.
     void ListFiles(FileList& list, std::string directory, std::string mask, bool recurse,
-                   std::vector<std::string>* unreadable = nullptr, const std::string& excluded = {});
+                   std::vector<std::string>* unreadable = nullptr, const std::string& excluded = {},
+                   const std::function<void()>& pause = {});
 
 private:
     void BindEvents();
     bool CheckDirectories(const std::string& source, const std::string& target);
-    std::size_t CopyListedFiles(const FileList& files, const std::string& source, const std::string& target);
+    std::size_t CopyListedFiles(const FileList& files, const std::string& source, const std::string& target,
+                                MessagePacer& pacer);
 };
 
 extern TFormMain* FormMain;

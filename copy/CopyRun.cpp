@@ -9,6 +9,7 @@
 #include "app/Settings.h"
 #include "app/TFormMain.h"
 #include "copy/FileList.h"
+#include "copy/MessagePacer.h"
 #include "copy/PathMapping.h"
 #include "log/LogLine.h"
 #include "log/TFormLog.h"
@@ -95,9 +96,10 @@ bool TFormMain::CheckDirectories(const std::string& source, const std::string& t
     return true;
 }
 
-// Copies every listed file below `target`. Returns how many were copied.
+// Copies every listed file below `target`, handling messages through `pacer`. Returns
+// how many were copied.
 std::size_t TFormMain::CopyListedFiles(const FileList& files, const std::string& source,
-                                       const std::string& target)
+                                       const std::string& target, MessagePacer& pacer)
 {
     constexpr std::size_t kBatch = 128;  // files handed to the copier at once
     const PathMapping mapping(source, target);
@@ -106,6 +108,7 @@ std::size_t TFormMain::CopyListedFiles(const FileList& files, const std::string&
     std::size_t copied = 0;
     FileCopier copier(target);
     copier.ProtectSource(source, files.Directories());
+    copier.SetPauseHook(pacer.Hook());  // a large file copies in pieces, the window answering between them
     const auto logSkipped = [&](std::string_view from) {
         LogMessage("File " + mapping.TargetPath(from) + " exists. Skipping.", false);
     };
@@ -129,6 +132,7 @@ std::size_t TFormMain::CopyListedFiles(const FileList& files, const std::string&
                 LogMessage(AttributeLossText(loss), false);
             if (job.skipped || (job.error == EEXIST && skipExisting && copier.TargetFileExists(job.relative))) {
                 logSkipped(job.source);  // there before the run, or appeared since the test
+                pacer.Tick();            // no progress shown for a skipped file, but the window answers
                 continue;
             }
             if (job.error == 0)
@@ -137,7 +141,9 @@ std::size_t TFormMain::CopyListedFiles(const FileList& files, const std::string&
                 LogMessage("File " + std::string(job.source) + " could not be copied!", false);
             if (index % 10 == 0) {
                 Label3->SetCaption(ProgressText(index + 1, total));
-                TApplication::Instance()->ProcessMessages();
+                pacer.HandleNow();
+            } else {
+                pacer.Tick();
             }
         }
     }
@@ -159,19 +165,23 @@ void TFormMain::Button1Click(TObject*)
     StatusBar1->SetSimpleText("Reading source files ...");
     TApplication::Instance()->ProcessMessages();
     const bool includeSubdirectories = CheckBox3->Checked();
-    std::vector<std::string> unreadable;
-    // A target inside the source is no part of it: the run would copy into itself.
-    ListFiles(files, source, "*.*", includeSubdirectories, &unreadable, target);
-    files.Compact();
-    const std::size_t total = files.Count();
+    std::size_t total = 0;
     std::size_t copied = 0;
     {
+        // Locked from the listing on: the window answers during it, and no click may
+        // change the run's options or start another run.
+        const CopyingState copying(*this);
+        MessagePacer pacer;
+        std::vector<std::string> unreadable;
+        // A target inside the source is no part of it: the run would copy into itself.
+        ListFiles(files, source, "*.*", includeSubdirectories, &unreadable, target, pacer.Hook());
+        files.Compact();
+        total = files.Count();
         Label3->SetCaption(ProgressText(0, total));
         StatusBar1->SetSimpleText("Please wait ...");
-        const CopyingState copying(*this);
         for (const std::string& dir : unreadable)
             LogMessage("Directory " + dir + " could not be read!", false);
-        copied = CopyListedFiles(files, source, target);
+        copied = CopyListedFiles(files, source, target, pacer);
     }
     LogMessage(std::to_string(copied) + " of " + std::to_string(total) + " files copied.", false);
     files = FileList();

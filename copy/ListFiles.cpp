@@ -12,6 +12,10 @@ namespace ferrix {
 
 namespace {
 
+// Entries read or listed between two calls of the pause hook: few enough that a slow
+// directory still pauses often, many enough that the hook costs nothing.
+constexpr unsigned kEntriesPerPause = 64;
+
 struct Listing {
     FileList& list;
     const std::string& mask;
@@ -21,8 +25,11 @@ struct Listing {
     std::optional<DirIdentity> excluded;   // the target, never read
     std::string excludedPath;              // the target resolved, ending in a separator; empty if none
     std::set<DirIdentity> read;  // every directory read so far: links that fan out or loop end here
+    const std::function<void()>& pause;
+    unsigned sincePause = 0;
 
     void List(const std::string& dir);
+    void Counted();
     bool Read(const std::string& dir, std::vector<std::string>& subdirs, FileList& files);
     bool EntersLink(const std::string& link) const;
 };
@@ -57,12 +64,23 @@ bool Listing::EntersLink(const std::string& link) const
     return PassesDotLevel(std::string_view(path).substr(sourcePath.size()));
 }
 
+// Counts an entry read or listed; calls the pause hook after every few.
+void Listing::Counted()
+{
+    if (++sincePause == kEntriesPerPause) {
+        sincePause = 0;
+        if (pause)
+            pause();
+    }
+}
+
 // Reads the directory `dir` (which ends in a separator) whole: its subdirectories
 // to enter and its own files. Returns false when it is not to be listed: it cannot
 // be searched (then reported), is the excluded directory or was read before.
 bool Listing::Read(const std::string& dir, std::vector<std::string>& subdirs, FileList& files)
 {
     DirSearch search;
+    Counted();
     if (!search.Open(dir)) {
         if (unreadable)  // named as the user would write it: without the trailing separator
             unreadable->push_back(ExtractFileDir(dir));
@@ -75,6 +93,7 @@ bool Listing::Read(const std::string& dir, std::vector<std::string>& subdirs, Fi
     list.AddDirectory(search.Identity());
     DirEntry entry;
     while (search.Next(entry)) {
+        Counted();
         if (entry.IsDirectory()) {
             if (recurse && !entry.name.starts_with('.') && (!entry.link || EntersLink(dir + std::string(entry.name))))
                 subdirs.emplace_back(entry.name);
@@ -96,8 +115,10 @@ void Listing::List(const std::string& dir)
         return;
     for (const std::string& sub : subdirs)
         List(IncludeTrailingSeparator(dir + sub));
-    for (std::size_t i = 0; i < files.Count(); ++i)
+    for (std::size_t i = 0; i < files.Count(); ++i) {
         list.Add(dir, files[i], files.Kind(i));
+        Counted();
+    }
 }
 
 // The identity of the directory `dir`, when it can be searched.
@@ -112,12 +133,12 @@ std::optional<DirIdentity> IdentityOf(const std::string& dir)
 }  // namespace
 
 void ListFiles(FileList& list, std::string directory, std::string mask, bool recurse,
-               std::vector<std::string>* unreadable, const std::string& excluded)
+               std::vector<std::string>* unreadable, const std::string& excluded, const std::function<void()>& pause)
 {
     directory = IncludeTrailingSeparator(directory);
     if (mask.empty())
         mask = "*.*";
-    Listing listing{list, mask, recurse, unreadable, {}, {}, {}, {}};
+    Listing listing{list, mask, recurse, unreadable, {}, {}, {}, {}, pause};
     if (recurse) {  // only a walk below the directory can meet a link or the excluded directory
         listing.sourcePath = IncludeTrailingSeparator(ResolvedPath(directory));
         if (!excluded.empty()) {

@@ -1,6 +1,7 @@
 // The recursive listing of the source files.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,10 @@ namespace ferrix {
 // subdirectories are, so the depth of the tree costs no descriptors. Each directory
 // that cannot be searched adds nothing, one whose reading fails half-way adds what
 // was read before the failure; either is appended to `unreadable` when that is given.
+// `pause`, when given, is called after every few entries read or listed (a caller that
+// answers its window meanwhile checks its clock there).
 void ListFiles(FileList& list, std::string directory, std::string mask, bool recurse,
-               std::vector<std::string>* unreadable = nullptr, const std::string& excluded = {});
+               std::vector<std::string>* unreadable = nullptr, const std::string& excluded = {},
+               const std::function<void()>& pause = {});
 
 }  // namespace ferrix

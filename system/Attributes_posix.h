@@ -1,6 +1,6 @@
 // The extended attributes of the copy run's files and folders, POSIX ACLs among them
 // (the xattrs "system.posix_acl_access" and, on folders, "system.posix_acl_default").
-// Windows needs no such unit: CopyFileW keeps a file's streams and extended attributes.
+// Windows needs no such unit: CopyFileExW keeps a file's streams and extended attributes.
 #pragma once
 
 #include "system/FileCopy.h"

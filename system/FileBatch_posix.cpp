@@ -443,9 +443,12 @@ void FileCopier::CopyBatch(std::span<CopyJob> jobs, bool replace)
                 left[i] = batch.NeedsCopy(i);
             impl.batchedFiles += batch.Published();
         }  // its files and folders closed
-        for (std::size_t i = 0; i < part.size(); ++i)
-            if (left[i])
+        for (std::size_t i = 0; i < part.size(); ++i) {
+            if (left[i]) {
                 CopyOneByOne(part.subspan(i, 1), replace);
+                impl.Pause();  // between files too: these may be large
+            }
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "system/DirSearch.h"
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -87,6 +88,12 @@ public:
     // first failure, or ENOTSUP when the system does not let this program flush (the
     // data is then as safe as the system keeps it).
     int Flush();
+
+    // Gives the copies a hook called now and then while a file's data is copied: between
+    // its pieces, each of which the system copies in a short time, so that the caller
+    // can answer its window during a large file. A file that the system clones whole
+    // is one step, with no pause. An empty hook is not called.
+    void SetPauseHook(std::function<void()> hook);
 
     // The attributes that copies could not keep since the last call (the data was
     // kept): each one a file system refused, and once per target file system the

@@ -5,6 +5,8 @@
 
 #include "system/FileCopy.h"
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -75,6 +77,8 @@ struct FileCopier::Impl {
     std::unordered_set<std::string> swept;       // target folders cleared of crashed runs' temporaries
     struct timespec started{};                   // when the copier was made
     std::vector<char> buffer;
+    std::function<void()> pause;                 // called between pieces of a file's data
+    off_t piece = 8 << 20;                       // the size of the next piece the system copies
     std::unordered_set<std::string> plainFiles;  // of the current target folder, when read
     bool plainFilesRead = false;
     std::vector<char> contents;                  // a batch's small files, read whole
@@ -98,6 +102,8 @@ struct FileCopier::Impl {
     int CopyRange(int src, int dst, off_t from, off_t to, const struct stat& st, off_t& reached);
     int CopySparse(int src, int dst, const struct stat& st);
     int ReadWrite(int src, int dst);
+    void FitPiece(std::chrono::steady_clock::duration took);
+    void Pause() const;
     int Publish(const std::string& temp, const std::string& name, bool replace, const struct stat& source);
     int CheckReplaceable(const std::string& name, const struct stat& source, struct stat* old = nullptr);
     static int ReplaceRefusal(const struct stat& st, const struct stat& source);

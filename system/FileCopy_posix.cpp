@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <ctime>
 #include <dirent.h>
@@ -31,6 +32,11 @@ namespace ferrix {
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 20;
+// The pieces in which the system copies a file's data: their size follows how long
+// each takes, so that the copier's hook is called every few milliseconds on any disk.
+constexpr off_t kSmallestPiece = 1 << 20;
+constexpr off_t kLargestPiece = 32 << 20;
+using PieceClock = std::chrono::steady_clock;
 
 // The process id in `name` when it is exactly a temporary's name as this program
 // makes it (".ferrix-PID-N.tmp", both numbers in plain decimal), else 0.
@@ -279,19 +285,23 @@ int FileCopier::Impl::CopyData(int src, int dst, const struct stat& st)
     return CopyRange(src, dst, 0, st.st_size, st, reached);
 }
 
-// Copies the bytes [from, to) of `src` to the same place in `dst`; `reached` receives
-// where the copy stopped: `to`, or before it where the source got shorter meanwhile.
-// Returns 0 or errno.
+// Copies the bytes [from, to) of `src` to the same place in `dst`, in pieces with a
+// pause between them; `reached` receives where the copy stopped: `to`, or before it
+// where the source got shorter meanwhile. Returns 0 or errno.
 int FileCopier::Impl::CopyRange(int src, int dst, off_t from, off_t to, const struct stat& st, off_t& reached)
 {
     const auto devices = std::make_pair(st.st_dev, targetDir.device);
     loff_t in = from, out = from;
     reached = from;
     while (in < to && !noCopyRange.contains(devices)) {
-        const ssize_t n = copy_file_range(src, &in, dst, &out, static_cast<std::size_t>(to - in), 0);
+        const PieceClock::time_point started = PieceClock::now();
+        const ssize_t n = copy_file_range(src, &in, dst, &out, static_cast<std::size_t>(std::min(to - in, piece)), 0);
         reached = in;
-        if (n > 0)
+        if (n > 0) {
+            FitPiece(PieceClock::now() - started);
+            Pause();
             continue;
+        }
         if (n == 0)
             return 0;  // the source got shorter: what is there has been copied
         if (in != from || !RefusesCopyRange(errno))
@@ -315,8 +325,26 @@ int FileCopier::Impl::CopyRange(int src, int dst, off_t from, off_t to, const st
         }
         in += n;
         reached = in;
+        Pause();
     }
     return 0;
+}
+
+// Sizes the next piece after one that took `took`: halved when it took long enough to
+// be felt between two pauses, doubled when it was over in a moment.
+void FileCopier::Impl::FitPiece(PieceClock::duration took)
+{
+    using std::chrono::milliseconds;
+    if (took > milliseconds(20) && piece > kSmallestPiece)
+        piece /= 2;
+    else if (took < milliseconds(5) && piece < kLargestPiece)
+        piece *= 2;
+}
+
+void FileCopier::Impl::Pause() const
+{
+    if (pause)
+        pause();
 }
 
 // Copies a file with holes: only its data ranges, then sets its size. A source that
@@ -364,6 +392,7 @@ int FileCopier::Impl::ReadWrite(int src, int dst)
                 return errno;
             done += w;
         }
+        Pause();
     }
 }
 
@@ -699,6 +728,8 @@ bool FileCopier::TargetFileExists(std::string_view relative)
     struct stat st;
     return fstatat(impl_->targetDir.fd.Get(), at.name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
 }
+
+void FileCopier::SetPauseHook(std::function<void()> hook) { impl_->pause = std::move(hook); }
 
 std::vector<AttributeLoss> FileCopier::TakeAttributeLosses() { return impl_->attributes.TakeLosses(); }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -289,6 +290,7 @@ struct FileCopier::Impl {
                              std::to_string(StartOf(GetCurrentProcess())) + "-";
     unsigned long tempCounter = 0;
     IdentitySet written;                // files this run wrote: names differing in case are one file
+    std::function<void()> pause;        // called as the system reports a copy's progress
 
     std::string Below(const std::string& relative) const;
     int CheckFolder(const std::string& path, bool create);
@@ -296,6 +298,8 @@ struct FileCopier::Impl {
     int CheckTarget(const std::string& source, const std::string& target, bool replace);
     int CopyToTemporary(const std::string& source, const std::string& dir, std::string& temp);
     void SweepTemporaries(const std::string& dir);
+    static DWORD CALLBACK CopyProgress(LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, DWORD, DWORD, HANDLE,
+                                       HANDLE, LPVOID data);
 };
 
 // The full path of `relative` below the root.
@@ -383,6 +387,19 @@ int FileCopier::Impl::CheckTarget(const std::string& source, const std::string& 
     return 0;
 }
 
+// The system's report of a copy's progress: calls the copier's pause hook (`data`).
+// Nothing thrown may unwind through the system's copy: it ends the copy instead.
+DWORD CALLBACK FileCopier::Impl::CopyProgress(LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, DWORD, DWORD,
+                                              HANDLE, HANDLE, LPVOID data)
+{
+    try {
+        (*static_cast<const std::function<void()>*>(data))();
+    } catch (...) {
+        return PROGRESS_CANCEL;
+    }
+    return PROGRESS_CONTINUE;
+}
+
 // Copies `source` to a new temporary in `dir`, keeping its attributes and times.
 // Returns 0 (and the temporary's name) or errno; on failure no temporary remains.
 int FileCopier::Impl::CopyToTemporary(const std::string& source, const std::string& dir, std::string& temp)
@@ -390,7 +407,10 @@ int FileCopier::Impl::CopyToTemporary(const std::string& source, const std::stri
     const std::string prefix = IncludeTrailingSeparator(dir, WindowsPaths) + tempPrefix;
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = prefix + std::to_string(++tempCounter) + ".tmp";
-        if (CopyFileW(ExtendedPath(source).c_str(), ExtendedPath(temp).c_str(), TRUE))  // fails rather than overwrite a stranger's file
+        // Fails rather than overwrite a stranger's file. The system copies as CopyFileW
+        // does, reporting each piece of data it copied.
+        if (CopyFileExW(ExtendedPath(source).c_str(), ExtendedPath(temp).c_str(), pause ? &CopyProgress : nullptr, &pause,
+                        nullptr, COPY_FILE_FAIL_IF_EXISTS))
             return 0;
         const DWORD error = GetLastError();
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
@@ -555,7 +575,9 @@ bool FileCopier::TargetFileExists(std::string_view relative)
 // with a write-through move: nothing is left to flush.
 int FileCopier::Flush() { return 0; }
 
-std::vector<AttributeLoss> FileCopier::TakeAttributeLosses() { return {}; }  // CopyFileW keeps them
+void FileCopier::SetPauseHook(std::function<void()> hook) { impl_->pause = std::move(hook); }
+
+std::vector<AttributeLoss> FileCopier::TakeAttributeLosses() { return {}; }  // CopyFileExW keeps them
 
 // Windows has no way to hand many file copies to the system at once that would save
 // what CopyFileW does per file.

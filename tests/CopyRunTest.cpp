@@ -3,6 +3,7 @@
 #include "FormTesting.h"
 #include "app/Settings.h"
 #include "copy/FileList.h"
+#include "copy/MessagePacer.h"
 #include "ui/Shell.h"
 
 namespace ferrix {
@@ -21,6 +22,34 @@ using test::WriteFile;
 
 int beeps = 0;
 void CountBeep() { ++beeps; }
+
+// While it lives, runs leave messages unhandled for `interval` at most while they
+// work: zero lets them through at every step, so that a test sees each such point
+// without waiting for the clock; a very long time leaves only the counted points.
+class PacerInterval {
+public:
+    explicit PacerInterval(MessagePacer::Clock::duration interval) : saved_(MessagePacer::Interval())
+    {
+        MessagePacer::SetInterval(interval);
+    }
+    ~PacerInterval() { MessagePacer::SetInterval(saved_); }
+    PacerInterval(const PacerInterval&) = delete;
+    PacerInterval& operator=(const PacerInterval&) = delete;
+
+private:
+    MessagePacer::Clock::duration saved_;
+};
+
+// Whether the eight controls that could change a run's inputs are all disabled.
+bool InputsLocked(const TFormMain& main)
+{
+    for (const TControl* control : std::initializer_list<const TControl*>{
+             main.SpeedButton1, main.SpeedButton2, main.SpeedButton3, main.CheckBox1, main.CheckBox2, main.CheckBox3,
+             main.CheckBox4, main.Button1})
+        if (control->Enabled())
+            return false;
+    return true;
+}
 
 class CopyRun : public testing::Test {
 protected:
@@ -202,11 +231,12 @@ TEST_F(CopyRun, GivesTheFocusBackToTheCopyButton)
     EXPECT_EQ(test::FocusedControl(), main.Button1);
 }
 
-// Where a run lets messages through (before the listing, and after each handled file
-// whose index is a multiple of ten), the label shows index + 1 of the total; a
-// skipped file is no such point, whatever its index.
+// Where a run lets messages through by count (before the listing, and after each
+// handled file whose index is a multiple of ten), the label shows index + 1 of the
+// total; a skipped file is no such point, whatever its index.
 TEST_F(CopyRun, ProgressIsShownAtEveryPointWhereMessagesAreHandled)
 {
+    const PacerInterval countedPointsOnly(std::chrono::hours(24));
     constexpr std::size_t kFiles = 25;
     for (std::size_t i = 0; i < kFiles; ++i)
         WriteFile(source + "/f" + std::to_string(i), "x");
@@ -256,6 +286,54 @@ TEST_F(CopyRun, ProgressIsShownAtEveryPointWhereMessagesAreHandled)
         forms.ClickCopy();
         EXPECT_EQ(progress, c.progress) << c.what;
     }
+}
+
+// Messages by time: a run lets them through while it lists the source and while it
+// skips file after file, its inputs locked all the while, so that a click on "Copy
+// source to target" cannot start a second run. The label changes only at the counted
+// points, which an all-skipped run never reaches.
+TEST_F(CopyRun, ListingAndSkippingLetMessagesThroughWithTheInputsLocked)
+{
+    const PacerInterval everyStep(MessagePacer::Clock::duration::zero());
+    constexpr int kFiles = 200;  // enough for the listing to pause several times
+    for (int i = 0; i < kFiles; ++i) {
+        WriteFile(Join(source, "d" + std::to_string(i % 4) + "/f" + std::to_string(i)), "new");
+        WriteFile(Join(target, "d" + std::to_string(i % 4) + "/f" + std::to_string(i)), "old");
+    }
+    TFormMain& main = forms.Main();
+    main.Timer1->SetEnabled(false);  // its notice would hide the run's status
+    main.CheckBox1->SetChecked(true);
+    forms.SetFields(source, target);
+
+    // Counted at each turn of the event loop (on Windows: at each message handled).
+    int listingTurns = 0, skippingTurns = 0, unlockedAfterLocked = 0;
+    Lines labels;
+    {
+        const test::Poller watcher(0, [&] {
+            const std::string status = main.StatusBar1->SimpleText();
+            if (test::ActiveModal() || (status != "Reading source files ..." && status != "Please wait ..."))
+                return;
+            if (!InputsLocked(main)) {  // only in the pass before the listing
+                unlockedAfterLocked += listingTurns + skippingTurns > 0;
+                return;
+            }
+            (status == "Please wait ..." ? skippingTurns : listingTurns) += 1;
+            if (labels.empty() || labels.back() != main.Label3->Caption())
+                labels.push_back(main.Label3->Caption());
+            test::Click(*main.Button1);
+        });
+        forms.ClickCopy();
+    }
+
+    EXPECT_EQ(unlockedAfterLocked, 0);
+    EXPECT_GE(listingTurns, 1);
+    EXPECT_GE(skippingTurns, 1);
+    EXPECT_EQ(labels, (Lines{"", "Progress: 0 / 200"}));
+    const Lines texts = forms.LogTexts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "0 of 200 files copied."), 1) << "one run only";
+    EXPECT_EQ(texts.size(), kFiles + 1u);
+    EXPECT_EQ(ReadFile(Join(target, "d0/f0")), "old");
+    EXPECT_FALSE(InputsLocked(main)) << "unlocked after the run";
 }
 
 // The log window opens scrolled down to the end of its last line, however many lines

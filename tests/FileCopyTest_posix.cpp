@@ -6,11 +6,13 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <span>
 #include <unistd.h>
+#include <vector>
 
 #include "TempTree.h"
 #include "system/FileCopy.h"
@@ -232,6 +234,64 @@ TEST(FileCopy, SparseFilesKeepTheirHoles)
     const std::string copy = ReadFile(tmp / "dst/sparse");
     EXPECT_EQ(copy.substr(0, 4), "head");
     EXPECT_EQ(copy.substr(64 << 20), "tail");
+}
+
+// Bytes that differ from one place to the next, so that a piece copied to the wrong
+// place shows.
+std::string Pattern(std::size_t size, unsigned seed)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 131 + i / 4093 + seed) & 0xff);
+    return bytes;
+}
+
+// A large file copies in pieces with the pause hook called between them, and arrives
+// whole: copied by the kernel, as its data ranges around a hole, and read and written
+// by the copier where the kernel does not copy between the two file systems.
+TEST(FileCopy, LargeFilesCopyInPiecesWithPausesBetween)
+{
+    TempDir tmp;
+    const std::string shm = "/dev/shm";
+    std::optional<TempDir> elsewhere;  // another file system than the target's
+    if (access(shm.c_str(), W_OK) == 0 && Stat(shm).st_dev != Stat(tmp.Path()).st_dev)
+        elsewhere.emplace(shm);
+    constexpr std::size_t kLarge = 40 << 20;
+    WriteFile(tmp / "src/dense", Pattern(kLarge, 1));
+    const std::string sparse = tmp / "src/sparse";
+    std::string sparseContent(kLarge, '\0');
+    {
+        const std::string head = Pattern(12 << 20, 2), tail = Pattern(12 << 20, 3);
+        sparseContent.replace(0, head.size(), head);
+        sparseContent.replace(kLarge - tail.size(), tail.size(), tail);
+        WriteFile(sparse, "");
+        const int fd = open(sparse.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(pwrite(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
+        ASSERT_EQ(pwrite(fd, tail.data(), tail.size(), kLarge - tail.size()), static_cast<ssize_t>(tail.size()));
+        close(fd);
+    }
+    struct Case {
+        const char* what;
+        std::string source;
+        std::string content;
+    };
+    std::vector<Case> cases{{"by the kernel", tmp / "src/dense", Pattern(kLarge, 1)},
+                            {"around a hole", sparse, sparseContent}};
+    if (elsewhere) {
+        WriteFile(*elsewhere / "other", Pattern(kLarge, 4));
+        cases.push_back({"between file systems", *elsewhere / "other", Pattern(kLarge, 4)});
+    }
+    test::MakeDirs(tmp / "dst");
+    FileCopier copier(tmp / "dst");
+    int pauses = 0;
+    copier.SetPauseHook([&] { ++pauses; });
+    for (const Case& c : cases) {
+        pauses = 0;
+        ASSERT_EQ(copier.Copy(c.source, c.what, true), 0) << c.what;
+        EXPECT_GE(pauses, 2) << c.what;
+        EXPECT_TRUE(ReadFile(test::Join(tmp / "dst", c.what)) == c.content) << c.what << ": the copy differs";
+    }
 }
 
 // A write that fails half-way (here: the file size limit) leaves neither a partial

@@ -193,6 +193,28 @@ TEST(FileCopyWindows, ReadOnlySourceGivesAReadOnlyCopy)
     EXPECT_EQ(TreeListing(tmp / "dst"), std::vector<std::string>{"r.txt"});
 }
 
+// A large file copies whole through the system's copy that reports its progress, the
+// pause hook called as it goes: on Windows after each piece, under Wine (whose copy
+// reports nothing) not at all.
+TEST(FileCopyWindows, LargeFilesCallThePauseHookAsTheyCopy)
+{
+    TempDir tmp;
+    std::string content(24 << 20, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>((i * 131 + i / 4093) & 0xff);
+    WriteFile(tmp / "src/large.bin", content);
+    test::MakeDirs(tmp / "dst");
+    FileCopier copier(tmp / "dst");
+    int pauses = 0;
+    copier.SetPauseHook([&] { ++pauses; });
+    ASSERT_EQ(copier.Copy(tmp / "src/large.bin", "large.bin", true), 0);
+    EXPECT_TRUE(ReadFile(tmp / "dst/large.bin") == content) << "the copy differs";
+    EXPECT_EQ(TreeListing(tmp / "dst"), std::vector<std::string>{"large.bin"});
+    const bool underWine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    if (!underWine)
+        EXPECT_GE(pauses, 2);
+}
+
 // A source that another program holds open exclusively cannot be read: the copy
 // fails, the old target stays, and no temporary is left behind.
 TEST(FileCopyWindows, LockedSourceFailsAndKeepsTheOldTarget)

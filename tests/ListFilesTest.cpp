@@ -121,5 +121,26 @@ TEST(ListFiles, TheExcludedDirectoryIsNotListed)
     EXPECT_EQ(Listed(src, true, "*.*", nullptr, src), all);
 }
 
+// The pause hook runs while a long listing goes on, in a wide folder as in a tree of
+// many small ones, and the listing is the same as without it.
+TEST(ListFiles, ThePauseHookRunsDuringALongListing)
+{
+    TempDir tmp;
+    for (int i = 0; i < 300; ++i)
+        WriteFile(tmp / ("wide/f" + std::to_string(i)), "x");
+    for (int i = 0; i < 150; ++i)
+        WriteFile(tmp / ("tree/d" + std::to_string(i / 10) + "/e" + std::to_string(i) + "/f"), "x");
+    for (const char* dir : {"wide", "tree"}) {
+        FileList list;
+        int pauses = 0;
+        ListFiles(list, tmp / dir, "*.*", true, nullptr, {}, [&] { ++pauses; });
+        EXPECT_GE(pauses, 2) << dir;
+        std::vector<std::string> paths;
+        for (std::size_t i = 0; i < list.Count(); ++i)
+            paths.emplace_back(list[i]);
+        EXPECT_EQ(paths, Listed(tmp / dir, true)) << dir;
+    }
+}
+
 }  // namespace
 }  // namespace ferrix

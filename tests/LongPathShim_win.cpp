@@ -53,7 +53,8 @@ FERRIX_SHIM(GetFileAttributesW, DWORD, INVALID_FILE_ATTRIBUTES, TooLong(a), (LPC
 FERRIX_SHIM(GetFileAttributesExW, BOOL, FALSE, TooLong(a), (LPCWSTR a, GET_FILEEX_INFO_LEVELS b, LPVOID c), (a, b, c))
 FERRIX_SHIM(SetFileAttributesW, BOOL, FALSE, TooLong(a), (LPCWSTR a, DWORD b), (a, b))
 FERRIX_SHIM(DeleteFileW, BOOL, FALSE, TooLong(a), (LPCWSTR a), (a))
-FERRIX_SHIM(CopyFileW, BOOL, FALSE, TooLong(a) || TooLong(b), (LPCWSTR a, LPCWSTR b, BOOL c), (a, b, c))
+FERRIX_SHIM(CopyFileExW, BOOL, FALSE, TooLong(a) || TooLong(b),
+            (LPCWSTR a, LPCWSTR b, LPPROGRESS_ROUTINE c, LPVOID d, LPBOOL e, DWORD f), (a, b, c, d, e, f))
 FERRIX_SHIM(MoveFileExW, BOOL, FALSE, TooLong(a) || TooLong(b), (LPCWSTR a, LPCWSTR b, DWORD c), (a, b, c))
 FERRIX_SHIM(ReplaceFileW, BOOL, FALSE, TooLong(a) || TooLong(b),
             (LPCWSTR a, LPCWSTR b, LPCWSTR c, DWORD d, LPVOID e, LPVOID f), (a, b, c, d, e, f))

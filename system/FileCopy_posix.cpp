@@ -601,6 +601,8 @@ void FileCopier::Impl::ReadPlainFiles()
             plainFiles.clear();
             break;
         }
+        if (entries % 4096 == 0)
+            Pause();  // a large folder takes a while: the caller's window answers meanwhile
         if (entry->d_type == DT_REG)
             plainFiles.insert(entry->d_name);
     }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +46,7 @@ struct Options {
     int rounds = 5;
     std::string dir;      // where the work folder in memory is made
     std::string diskDir;  // where the work folder on disk is made
+    std::string before;   // another build's ferrix_bench, timed beside this one; empty for none
 };
 
 // How the target looks before each timed run.
@@ -62,6 +64,8 @@ struct Tool {
     std::vector<std::string> command;  // cp ... or rsync ..., without the two folders
     Screen screen = Screen::Offscreen;
     bool logFile = true;
+    std::vector<std::string> environment;  // Ferrix: NAME=value added to its process's environment
+    std::string program;                   // Ferrix: the ferrix_bench that runs it; empty for this one
 
     bool IsFerrix() const { return command.empty(); }
     std::vector<std::string> Argv(const std::string& source, const std::string& target) const
@@ -95,21 +99,51 @@ struct Sample {
     double system = 0;
 };
 
-struct Goal {
-    std::string text;
-    std::string figure;
+using Samples = std::vector<std::vector<Sample>>;  // per tool, one per round
+
+// One figure of a goal as printed, and whether it meets the goal.
+struct Verdict {
+    std::string figure = "-";
     bool met = false;
+    bool measured = false;
 };
 
-const Tool kFerrixOff{"Ferrix offscreen", {}, Screen::Offscreen, true};
-const Tool kFerrixX11{"Ferrix X11", {}, Screen::X11, true};
-const Tool kFerrixOffNoLog{"Ferrix offscreen, log file off", {}, Screen::Offscreen, false};
-const Tool kFerrixX11NoLog{"Ferrix X11, log file off", {}, Screen::X11, false};
-const Tool kCp{"cp -r", {"cp", "-r"}};
-const Tool kCpA{"cp -a", {"cp", "-a"}};
-const Tool kRsync{"rsync -a", {"rsync", "-a"}};
-const Tool kCpN{"cp -r -n", {"cp", "-r", "-n"}};
-const Tool kRsyncIgnore{"rsync -a --ignore-existing", {"rsync", "-a", "--ignore-existing"}};
+struct Goal {
+    std::string text;   // what is measured, and its limit
+    Verdict fallback;   // the default path's figure; for a goal of neither path, its one figure
+    Verdict ring;       // the figure of the path through the kernel's submission ring
+    bool paths = true;  // false: a goal that does not depend on the copy's path
+};
+
+const std::string kRingOn = "FERRIX_IO_URING=1";  // the copy's batches through the kernel's submission ring
+const std::string kBeforeName = "Ferrix offscreen, before";  // the build given by --before
+
+// Ferrix on `screen`, with "Log errors to file" as `logFile`.
+Tool Ferrix(const std::string& name, Screen screen, bool logFile, const std::vector<std::string>& environment = {})
+{
+    return {name, {}, screen, logFile, environment, {}};
+}
+
+// A command, named by its words.
+Tool Command(const std::vector<std::string>& command)
+{
+    std::string line;
+    for (const std::string& word : command)
+        line += (line.empty() ? "" : " ") + word;
+    return {line, command, Screen::Offscreen, true, {}, {}};
+}
+
+const Tool kFerrixOff = Ferrix("Ferrix offscreen", Screen::Offscreen, true);
+const Tool kFerrixX11 = Ferrix("Ferrix X11", Screen::X11, true);
+const Tool kFerrixOffRing = Ferrix("Ferrix offscreen, ring", Screen::Offscreen, true, {kRingOn});
+const Tool kFerrixX11Ring = Ferrix("Ferrix X11, ring", Screen::X11, true, {kRingOn});
+const Tool kFerrixOffNoLog = Ferrix("Ferrix offscreen, log file off", Screen::Offscreen, false);
+const Tool kFerrixX11NoLog = Ferrix("Ferrix X11, log file off", Screen::X11, false);
+const Tool kCp = Command({"cp", "-r"});
+const Tool kCpA = Command({"cp", "-a"});
+const Tool kRsync = Command({"rsync", "-a"});
+const Tool kCpN = Command({"cp", "-r", "-n"});
+const Tool kRsyncIgnore = Command({"rsync", "-a", "--ignore-existing"});
 
 // Where a scenario's copies go: beside its source.
 std::string TargetFor(const std::string& source)
@@ -158,21 +192,31 @@ public:
 private:
     std::string MakeSource(const std::string& base, const std::string& name, const TreeShape& shape);
     std::string ProgramDir(bool onDisk) const { return (onDisk ? disk_ : memory_) + "/program"; }
-    std::vector<Tool> Ferrix(const std::vector<Tool>& tools) const;
+    std::vector<Tool> Tools(const std::vector<Tool>& tools) const;
     Sample RunFerrixChild(const Scenario& scenario, const Tool& tool);
     Sample RunOnce(const Scenario& scenario, const Tool& tool);
-    std::vector<std::vector<Sample>> RunScenario(const Scenario& scenario, int rounds);
-    void Print(const Scenario& scenario, const std::vector<std::vector<Sample>>& samples);
-    double Ratio(const Scenario& scenario, const std::vector<std::vector<Sample>>& samples, const std::string& tool,
-                 bool withStartup = false) const;
-    void Judge(const std::string& text, double ratio, double goal);
-    void JudgeRsync(const std::string& key, const Scenario& scenario, const std::vector<std::vector<Sample>>& samples);
+    Samples RunScenario(const Scenario& scenario, int rounds);
+    void Print(const Scenario& scenario, const Samples& samples);
+    void Judge(const std::string& text, double limit, std::optional<double> fallback, std::optional<double> ring);
+    void JudgeEither(const std::string& text, double value, double limit, const char* format = "%.2f");
+    void JudgeScenario(const std::string& what, const Scenario& scenario, const Samples& samples, double limit);
+    void JudgeBefore(const std::string& what, const Scenario& scenario, const Samples& samples);
+    void NotePerFile(const Scenario& scenario, const Samples& samples);
     void RunCopyScenarios(bool onDisk);
+    void RunSmallFresh(const std::string& small, bool onDisk);
+    void RunSkip(const std::string& small, bool onDisk);
+    void RunLarge(bool onDisk);
+    void RunMixed(bool onDisk);
     void RunScaleSeries();
+    void PrintPerFile();
     void RunMillion();
     void MeasureListMemory(const std::string& source, std::size_t files);
     void MeasureLogWindows();
+    std::map<std::string, long> Trace(const Tool& tool, const std::string& source, std::size_t files, bool skip,
+                                      const std::string& user);
     void CountCalls();
+    void CountCopiedCalls(const std::string& fewer, const std::string& more);
+    void CountSkippedCalls(const std::string& fewer, const std::string& more);
     void PrintStartup();
     void PrintGoals() const;
 
@@ -181,7 +225,7 @@ private:
     std::string disk_;     // the work folder on disk; empty when there is none
     std::string display_;  // the X display of the X11 runs; empty when there is none
     std::vector<Goal> goals_;
-    std::map<std::size_t, std::pair<double, double>> perFile_;  // files -> µs per file (Ferrix, cp -r)
+    std::map<std::size_t, std::map<std::string, double>> perFile_;  // files -> tool -> µs per file
     std::map<Screen, std::vector<double>> startups_;
 };
 
@@ -196,13 +240,20 @@ std::string Benchmark::MakeSource(const std::string& base, const std::string& na
     return path;
 }
 
-// `tools` without the X11 ones when there is no X server.
-std::vector<Tool> Benchmark::Ferrix(const std::vector<Tool>& tools) const
+// `tools` without the X11 ones when there is no X server, and with the build
+// before after Ferrix offscreen when one is given.
+std::vector<Tool> Benchmark::Tools(const std::vector<Tool>& tools) const
 {
     std::vector<Tool> kept;
-    for (const Tool& tool : tools)
+    for (const Tool& tool : tools) {
         if (!tool.IsFerrix() || tool.screen == Screen::Offscreen || !display_.empty())
             kept.push_back(tool);
+        if (tool.name == kFerrixOff.name && !options_.before.empty()) {
+            kept.push_back(kFerrixOff);
+            kept.back().name = kBeforeName;
+            kept.back().program = options_.before;
+        }
+    }
     return kept;
 }
 
@@ -210,17 +261,18 @@ std::vector<Tool> Benchmark::Ferrix(const std::vector<Tool>& tools) const
 Sample Benchmark::RunFerrixChild(const Scenario& scenario, const Tool& tool)
 {
     const bool skip = scenario.state == TargetState::Full;
-    std::vector<std::string> argv = {ProgramFileName(), "--copy-once", scenario.source, TargetFor(scenario.source),
-                                     std::to_string(scenario.files)};
+    std::vector<std::string> argv = {tool.program.empty() ? ProgramFileName() : tool.program, "--copy-once",
+                                     scenario.source, TargetFor(scenario.source), std::to_string(scenario.files)};
     if (skip)
         argv.push_back("skip");
     argv.insert(argv.end(), {"--log-dir", ProgramDir(scenario.onDisk)});
     if (!tool.logFile)
         argv.push_back("--no-log-file");
-    const std::vector<std::string> screen =
+    std::vector<std::string> environment =
         tool.screen == Screen::X11 ? std::vector<std::string>{"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display_}
                                    : std::vector<std::string>{"QT_QPA_PLATFORM=offscreen"};
-    const ProcessRun process = RunProcess(argv, screen, true);
+    environment.insert(environment.end(), tool.environment.begin(), tool.environment.end());
+    const ProcessRun process = RunProcess(argv, environment, true);
     const std::map<std::string, double> report = ParseReport(process.output);
     Sample sample;
     sample.seconds = report.at("seconds");
@@ -260,7 +312,7 @@ Sample Benchmark::RunOnce(const Scenario& scenario, const Tool& tool)
 
 // A warm-up run of every tool, then `rounds` rounds of one run each, the order
 // turning by one tool each round. Returns the samples per tool.
-std::vector<std::vector<Sample>> Benchmark::RunScenario(const Scenario& scenario, int rounds)
+Samples Benchmark::RunScenario(const Scenario& scenario, int rounds)
 {
     std::fprintf(stderr, "%s: ", scenario.title.c_str());
     if (scenario.state == TargetState::Full) {
@@ -272,12 +324,12 @@ std::vector<std::vector<Sample>> Benchmark::RunScenario(const Scenario& scenario
     const std::size_t count = scenario.tools.size();
     for (const Tool& tool : scenario.tools)
         RunOnce(scenario, tool);
-    std::vector<std::vector<Sample>> samples(count);
+    Samples samples(count);
     for (int round = 0; round < rounds; ++round) {
         for (std::size_t k = 0; k < count; ++k) {
             const std::size_t i = (k + static_cast<std::size_t>(round)) % count;
             samples[i].push_back(RunOnce(scenario, scenario.tools[i]));
-            if (scenario.tools[i].IsFerrix())
+            if (scenario.tools[i].IsFerrix() && scenario.tools[i].program.empty())
                 startups_[scenario.tools[i].screen].push_back(samples[i].back().startup);
         }
         std::fprintf(stderr, "%d ", round + 1);
@@ -286,12 +338,12 @@ std::vector<std::vector<Sample>> Benchmark::RunScenario(const Scenario& scenario
     return samples;
 }
 
-std::size_t IndexOf(const Scenario& scenario, const std::string& tool)
+std::optional<std::size_t> Find(const Scenario& scenario, const std::string& tool)
 {
     for (std::size_t i = 0; i < scenario.tools.size(); ++i)
         if (scenario.tools[i].name == tool)
             return i;
-    throw std::logic_error("no tool " + tool + " in " + scenario.title);
+    return std::nullopt;
 }
 
 std::size_t BaselineOf(const Scenario& scenario)
@@ -307,15 +359,18 @@ std::string BaselineName(const Scenario& scenario)
     return scenario.tools[BaselineOf(scenario)].name + (scenario.onDisk ? "; sync -f" : "");
 }
 
-// The median of the paired ratios of `tool` to the scenario's baseline: both
-// without Ferrix's start-up, or both as whole processes.
-double Benchmark::Ratio(const Scenario& scenario, const std::vector<std::vector<Sample>>& samples,
-                        const std::string& tool, bool withStartup) const
+// The median of the paired ratios of `tool` to `other` (to the scenario's baseline
+// when empty): both from the click, or both as whole processes. None when either
+// was not run.
+std::optional<double> RatioOf(const Scenario& scenario, const Samples& samples, const std::string& tool,
+                              const std::string& other = {}, bool whole = false)
 {
-    const std::vector<Sample>& base = samples[BaselineOf(scenario)];
-    const std::vector<Sample>& own = samples[IndexOf(scenario, tool)];
-    return PairedRatio(Field(own, withStartup ? &Sample::whole : &Sample::seconds),
-                       Field(base, withStartup ? &Sample::whole : &Sample::seconds));
+    const std::optional<std::size_t> own = Find(scenario, tool);
+    const std::optional<std::size_t> base = other.empty() ? BaselineOf(scenario) : Find(scenario, other);
+    if (!own || !base)
+        return std::nullopt;
+    const auto field = whole ? &Sample::whole : &Sample::seconds;
+    return PairedRatio(Field(samples[*own], field), Field(samples[*base], field));
 }
 
 void PrintRow(const std::string& name, const std::vector<double>& values, const std::string& ratio,
@@ -325,7 +380,7 @@ void PrintRow(const std::string& name, const std::vector<double>& values, const 
                 ratio.c_str(), withStartup.c_str(), note.c_str());
 }
 
-void Benchmark::Print(const Scenario& scenario, const std::vector<std::vector<Sample>>& samples)
+void Benchmark::Print(const Scenario& scenario, const Samples& samples)
 {
     std::printf("\n== %s (%zu rounds after a warm-up)\n", scenario.title.c_str(), samples[0].size());
     std::printf("  %-34s %7s  %-15s  %-16s %s\n", "", "median s", "min - max s", ("x " + BaselineName(scenario)).c_str(),
@@ -341,8 +396,8 @@ void Benchmark::Print(const Scenario& scenario, const std::vector<std::vector<Sa
         if (tool.IsFerrix()) {
             note += "; flush " + Format("%.3f s", Median(Field(own, &Sample::flush))) + ", peak memory " +
                     Format("%.1f MiB", Median(Field(own, &Sample::peakMiB)));
-            PrintRow(name, Field(own, &Sample::seconds), Format("%.2f", Ratio(scenario, samples, tool.name)),
-                     Format("%.2f", Ratio(scenario, samples, tool.name, true)), note);
+            PrintRow(name, Field(own, &Sample::seconds), Format("%.2f", *RatioOf(scenario, samples, tool.name)),
+                     Format("%.2f", *RatioOf(scenario, samples, tool.name, {}, true)), note);
             continue;
         }
         if (scenario.onDisk)
@@ -355,99 +410,147 @@ void Benchmark::Print(const Scenario& scenario, const std::vector<std::vector<Sa
     }
 }
 
-void Benchmark::Judge(const std::string& text, double ratio, double goal)
+Verdict Check(std::optional<double> value, double limit, const char* format)
 {
-    goals_.push_back({text + " <= " + Format("%.2f", goal), Format("%.2f", ratio), ratio <= goal});
+    if (!value)
+        return {};
+    return {Format(format, *value), *value <= limit, true};
 }
 
-// The goal of an earlier round of work: rsync at least 2.5 times Ferrix offscreen.
-void Benchmark::JudgeRsync(const std::string& key, const Scenario& scenario,
-                           const std::vector<std::vector<Sample>>& samples)
+// A goal of both paths: the default path's figure and the ring's, each at most `limit`.
+void Benchmark::Judge(const std::string& text, double limit, std::optional<double> fallback,
+                      std::optional<double> ring)
+{
+    goals_.push_back({text + " <= " + Format("%.2f", limit), Check(fallback, limit, "%.2f"), Check(ring, limit, "%.2f"),
+                      true});
+}
+
+// A goal that does not depend on the copy's path: `value` at most `limit`.
+void Benchmark::JudgeEither(const std::string& text, double value, double limit, const char* format)
+{
+    goals_.push_back({text + " <= " + Format("%g", limit), Check(value, limit, format), {}, false});
+}
+
+// The goals of a copy scenario: Ferrix offscreen at most `limit` x the baseline on
+// both paths, and the default path against the build before.
+void Benchmark::JudgeScenario(const std::string& what, const Scenario& scenario, const Samples& samples,
+                              double limit)
+{
+    Judge(what + ": Ferrix offscreen x " + BaselineName(scenario), limit, RatioOf(scenario, samples, kFerrixOff.name),
+          RatioOf(scenario, samples, kFerrixOffRing.name));
+    JudgeBefore(what, scenario, samples);
+}
+
+// The default path within 3 % of the build before, when that ran.
+void Benchmark::JudgeBefore(const std::string& what, const Scenario& scenario, const Samples& samples)
+{
+    if (Find(scenario, kBeforeName))
+        Judge(what + ": Ferrix offscreen x " + kBeforeName, 1.03,
+              RatioOf(scenario, samples, kFerrixOff.name, kBeforeName), std::nullopt);
+}
+
+// The median time per file of each Ferrix offscreen and of cp -r in `scenario`, for
+// the table of time per file.
+void Benchmark::NotePerFile(const Scenario& scenario, const Samples& samples)
 {
     for (std::size_t i = 0; i < scenario.tools.size(); ++i) {
-        if (!scenario.tools[i].name.starts_with("rsync"))
-            continue;
-        const double ratio = PairedRatio(Field(samples[i], &Sample::seconds),
-                                         Field(samples[IndexOf(scenario, kFerrixOff.name)], &Sample::seconds));
-        goals_.push_back({key + ", in memory: " + scenario.tools[i].name + " x Ferrix offscreen >= 2.50",
-                          Format("%.2f", ratio), ratio >= 2.5});
+        const Tool& tool = scenario.tools[i];
+        if ((tool.IsFerrix() && tool.screen == Screen::Offscreen && tool.logFile) || tool.name == kCp.name)
+            perFile_[scenario.files][tool.name] =
+                Median(Field(samples[i], &Sample::seconds)) / static_cast<double>(scenario.files) * 1e6;
     }
 }
+
+std::string Where(bool onDisk) { return onDisk ? "on disk" : "in memory"; }
 
 // Small, skipped, large and mixed, in memory or on disk.
 void Benchmark::RunCopyScenarios(bool onDisk)
 {
-    const std::string base = onDisk ? disk_ : memory_;
-    const std::string where = onDisk ? "on disk" : "in memory";
-    const int rounds = options_.rounds;  // as many on disk, where the noise is greater
-    const auto tools = [&](std::vector<Tool> all, std::vector<Tool> diskOnly) {
-        return Ferrix(onDisk ? diskOnly : all);
-    };
-
-    const std::string small = MakeSource(base, "small", {20000, 200, 0});
-    const Scenario fresh{"small", "small, " + where + ": 20,000 files of 1-8 KiB in 200 folders, fresh target", small,
-                         20000, TargetState::Fresh, onDisk,
-                         tools({kFerrixX11, kFerrixOff, kCp, kCpA, kRsync}, {kFerrixX11, kFerrixOff, kCp})};
-    auto samples = RunScenario(fresh, rounds);
-    Print(fresh, samples);
-    if (!display_.empty())
-        Judge("small, fresh, " + where + ": Ferrix X11 x " + BaselineName(fresh), Ratio(fresh, samples, kFerrixX11.name),
-              1.00);
-    Judge("small, fresh, " + where + ": Ferrix offscreen x " + BaselineName(fresh),
-          Ratio(fresh, samples, kFerrixOff.name), 0.97);
-    if (!onDisk) {
-        perFile_[20000] = {Median(Field(samples[IndexOf(fresh, kFerrixOff.name)], &Sample::seconds)) / 20000 * 1e6,
-                           Median(Field(samples[BaselineOf(fresh)], &Sample::seconds)) / 20000 * 1e6};
-        JudgeRsync("small, fresh", fresh, samples);
-    }
-
-    const Scenario skip{"skip", "skip, " + where + ": the same 20,000 files, all present, \"Skip existing files\"",
-                        small, 20000, TargetState::Full, onDisk,
-                        tools({kFerrixX11, kFerrixX11NoLog, kFerrixOff, kFerrixOffNoLog, kCpN, kRsyncIgnore},
-                              {kFerrixX11, kFerrixOff, kFerrixOffNoLog, kCpN})};
-    samples = RunScenario(skip, rounds);
-    Print(skip, samples);
-    const std::string onScreen = display_.empty() ? kFerrixOff.name : kFerrixX11.name;
-    Judge("all skipped, " + where + ", log file on: " + onScreen + " x " + BaselineName(skip),
-          Ratio(skip, samples, onScreen), 2.50);
-    Judge("all skipped, " + where + ", log file off: Ferrix offscreen x " + BaselineName(skip),
-          Ratio(skip, samples, kFerrixOffNoLog.name), 1.50);
-    if (!onDisk)
-        JudgeRsync("all skipped", skip, samples);
+    const std::string small = MakeSource(onDisk ? disk_ : memory_, "small", {20000, 200, 0});
+    RunSmallFresh(small, onDisk);
+    RunSkip(small, onDisk);
     if (options_.quick && !onDisk)
         MeasureListMemory(small, 20000);
     RemoveTree(small);
     RemoveTree(TargetFor(small));
+    RunLarge(onDisk);
+    RunMixed(onDisk);
+}
 
-    const std::string large = MakeSource(base, "large", {0, 0, 20});
-    const Scenario big{"large", "large, " + where + ": 20 files of 50 MiB, fresh target", large, 20,
-                       TargetState::Fresh, onDisk,
-                       tools({kFerrixX11, kFerrixOff, kCp, kCpA, kRsync}, {kFerrixX11, kFerrixOff, kCp})};
-    samples = RunScenario(big, rounds);
-    Print(big, samples);
-    Judge("large, fresh, " + where + ": " + onScreen + " x " + BaselineName(big), Ratio(big, samples, onScreen), 1.05);
+// 20,000 small files into a fresh target (the tree `small`): both paths against
+// cp -r (in memory also cp -a and rsync -a), under X11 against offscreen.
+void Benchmark::RunSmallFresh(const std::string& small, bool onDisk)
+{
+    std::vector<Tool> all{kFerrixX11, kFerrixX11Ring, kFerrixOff, kFerrixOffRing, kCp};
     if (!onDisk)
-        JudgeRsync("large, fresh", big, samples);
+        all.insert(all.end(), {kCpA, kRsync});
+    const Scenario fresh{"small", "small, " + Where(onDisk) + ": 20,000 files of 1-8 KiB in 200 folders, fresh target",
+                         small, 20000, TargetState::Fresh, onDisk, Tools(all)};
+    const Samples samples = RunScenario(fresh, options_.rounds);
+    Print(fresh, samples);
+    const std::string what = "small, fresh, " + Where(onDisk);
+    JudgeScenario(what, fresh, samples, onDisk ? 0.75 : 0.65);
+    if (!onDisk) {
+        Judge(what + ": Ferrix offscreen x cp -r, whole processes (start-up included)", 0.80,
+              RatioOf(fresh, samples, kFerrixOff.name, {}, true), RatioOf(fresh, samples, kFerrixOffRing.name, {}, true));
+        NotePerFile(fresh, samples);
+    }
+    Judge(what + ": Ferrix X11 x Ferrix offscreen", 1.05, RatioOf(fresh, samples, kFerrixX11.name, kFerrixOff.name),
+          RatioOf(fresh, samples, kFerrixX11Ring.name, kFerrixOffRing.name));
+}
+
+// The same files, all present in the target, skipped: against cp -r -n (in memory
+// also rsync -a --ignore-existing), with the log file on and off.
+void Benchmark::RunSkip(const std::string& small, bool onDisk)
+{
+    const std::vector<Tool> all =
+        onDisk ? std::vector<Tool>{kFerrixX11, kFerrixOff, kFerrixOffRing, kFerrixOffNoLog, kCpN}
+               : std::vector<Tool>{kFerrixX11,      kFerrixX11Ring,  kFerrixX11NoLog, kFerrixOff,
+                                   kFerrixOffRing,  kFerrixOffNoLog, kCpN,            kRsyncIgnore};
+    const Scenario skip{"skip", "skip, " + Where(onDisk) + ": the same 20,000 files, all present, \"Skip existing files\"",
+                        small, 20000, TargetState::Full, onDisk, Tools(all)};
+    const Samples samples = RunScenario(skip, options_.rounds);
+    Print(skip, samples);
+    JudgeScenario("all skipped, " + Where(onDisk) + ", log file on", skip, samples, 1.10);
+}
+
+// 20 files of 50 MiB into a fresh target, against cp -r (in memory also cp -a and rsync -a).
+void Benchmark::RunLarge(bool onDisk)
+{
+    const std::string large = MakeSource(onDisk ? disk_ : memory_, "large", {0, 0, 20});
+    const Scenario big{"large", "large, " + Where(onDisk) + ": 20 files of 50 MiB, fresh target", large, 20,
+                       TargetState::Fresh, onDisk,
+                       Tools(onDisk ? std::vector<Tool>{kFerrixX11, kFerrixOff, kFerrixOffRing, kCp}
+                                    : std::vector<Tool>{kFerrixX11, kFerrixX11Ring, kFerrixOff, kFerrixOffRing, kCp,
+                                                        kCpA, kRsync})};
+    const Samples samples = RunScenario(big, options_.rounds);
+    Print(big, samples);
+    JudgeScenario("large, fresh, " + Where(onDisk), big, samples, 1.00);
     RemoveTree(large);
     RemoveTree(TargetFor(large));
+}
 
-    const std::string mixed = MakeSource(base, "mixed", {10000, 100, 10});
-    const Scenario replace{"mixed", "mixed, " + where + ": 10,000 small and 10 x 50 MiB, replacing every file (target "
-                                    "made by cp -r)",
+// 10,000 small and 10 large files, each replacing a copy made by cp -r, against cp -r
+// (in memory also cp -a and rsync -a).
+void Benchmark::RunMixed(bool onDisk)
+{
+    const std::string mixed = MakeSource(onDisk ? disk_ : memory_, "mixed", {10000, 100, 10});
+    const Scenario replace{"mixed",
+                           "mixed, " + Where(onDisk) +
+                               ": 10,000 small and 10 x 50 MiB, replacing every file (target made by cp -r)",
                            mixed, 10010, TargetState::Replace, onDisk,
-                           tools({kFerrixX11, kFerrixOff, kCp, kCpA, kRsync}, {kFerrixX11, kFerrixOff, kCp})};
-    samples = RunScenario(replace, rounds);
+                           Tools(onDisk ? std::vector<Tool>{kFerrixX11, kFerrixOff, kFerrixOffRing, kCp}
+                                        : std::vector<Tool>{kFerrixX11, kFerrixX11Ring, kFerrixOff, kFerrixOffRing,
+                                                            kCp, kCpA, kRsync})};
+    const Samples samples = RunScenario(replace, options_.rounds);
     Print(replace, samples);
-    Judge("mixed, replacing, " + where + ": " + onScreen + " x " + BaselineName(replace),
-          Ratio(replace, samples, onScreen), onDisk ? 1.00 : 1.30);
-    if (!onDisk)
-        JudgeRsync("mixed, replacing", replace, samples);
+    JudgeScenario("mixed, replacing, " + Where(onDisk), replace, samples, 0.90);
     RemoveTree(mixed);
     RemoveTree(TargetFor(mixed));
 }
 
-// Ferrix and cp -r on fresh targets at 2,000 and 200,000 small files (20,000 comes
-// from the small scenario), and how the time per file grows.
+// Both paths and cp -r on fresh targets at 2,000 and 200,000 small files (20,000
+// comes from the small scenario), and how the time per file grows.
 void Benchmark::RunScaleSeries()
 {
     std::vector<std::size_t> sizes{2000};
@@ -456,29 +559,46 @@ void Benchmark::RunScaleSeries()
     for (const std::size_t files : sizes) {
         const std::string source = MakeSource(memory_, "scale-" + std::to_string(files), {files, files / 100, 0});
         const Scenario scenario{"scale", "scale, in memory: " + std::to_string(files) + " small files, fresh target",
-                                source, files, TargetState::Fresh, false, {kFerrixOff, kCp}};
+                                source, files, TargetState::Fresh, false, Tools({kFerrixOff, kFerrixOffRing, kCp})};
         const int rounds = files > 20000 ? std::max(2, options_.rounds - 2) : options_.rounds;
-        const auto samples = RunScenario(scenario, rounds);
+        const Samples samples = RunScenario(scenario, rounds);
         Print(scenario, samples);
-        perFile_[files] = {Median(Field(samples[0], &Sample::seconds)) / static_cast<double>(files) * 1e6,
-                           Median(Field(samples[1], &Sample::seconds)) / static_cast<double>(files) * 1e6};
+        NotePerFile(scenario, samples);
+        JudgeBefore("scale, " + std::to_string(files) + " files", scenario, samples);
         if (files > 20000)
             MeasureListMemory(source, files);
         RemoveTree(source);
         RemoveTree(TargetFor(source));
     }
+    PrintPerFile();
+}
+
+// The table of time per file over the scale series, and its growth on both paths.
+void Benchmark::PrintPerFile()
+{
     std::printf("\n== time per file (median, fresh target, in memory, Ferrix offscreen from the click)\n");
-    for (const auto& [files, us] : perFile_)
-        std::printf("  %7zu files: Ferrix %6.1f us, cp -r %6.1f us\n", files, us.first, us.second);
-    if (perFile_.size() >= 2) {
-        const double growth = perFile_.rbegin()->second.first / perFile_.begin()->second.first;
-        std::printf("  growth %zu -> %zu files: Ferrix %.2f x, cp -r %.2f x\n", perFile_.begin()->first,
-                    perFile_.rbegin()->first, growth,
-                    perFile_.rbegin()->second.second / perFile_.begin()->second.second);
-        Judge("scale: Ferrix's time per file, " + std::to_string(perFile_.rbegin()->first) + " / " +
-                  std::to_string(perFile_.begin()->first) + " files",
-              growth, 1.3);
+    for (const auto& [files, tools] : perFile_) {
+        std::printf("  %7zu files:", files);
+        for (const auto& [tool, us] : tools)
+            std::printf("  %s %.1f us", tool.c_str(), us);
+        std::printf("\n");
     }
+    if (perFile_.size() < 2)
+        return;
+    const auto& [fewest, first] = *perFile_.begin();
+    const auto& [most, last] = *perFile_.rbegin();
+    const auto growth = [&](const std::string& tool) -> std::optional<double> {
+        if (!first.contains(tool) || !last.contains(tool))
+            return std::nullopt;
+        return last.at(tool) / first.at(tool);
+    };
+    std::printf("  growth %zu -> %zu files:", fewest, most);
+    for (const auto& [tool, us] : last)
+        if (growth(tool))
+            std::printf("  %s %.2f x", tool.c_str(), *growth(tool));
+    std::printf("\n");
+    Judge("scale: Ferrix offscreen's time per file, " + std::to_string(most) + " / " + std::to_string(fewest) + " files",
+          1.10, growth(kFerrixOff.name), growth(kFerrixOffRing.name));
 }
 
 // Lists `source` as the copy run does and reports what the file list takes per file.
@@ -496,8 +616,8 @@ void Benchmark::MeasureListMemory(const std::string& source, std::size_t files)
     const double overhead = (static_cast<double>(list.MemoryUsed()) - static_cast<double>(pathBytes)) / count;
     std::printf("\n== file list memory at %zu files: %.1f bytes per file = %.1f path bytes + %.1f\n", list.Count(),
                 static_cast<double>(list.MemoryUsed()) / count, static_cast<double>(pathBytes) / count, overhead);
-    goals_.push_back({"file list at " + std::to_string(list.Count()) + " files: bytes per file beyond the path <= 32",
-                      Format("%.1f", overhead), overhead <= 32});
+    JudgeEither("file list at " + std::to_string(list.Count()) + " files: bytes per file beyond the path", overhead, 32,
+                "%.1f");
 }
 
 // A run that skips a million files: its time against cp -r -n, its peak memory, the
@@ -541,10 +661,9 @@ void Benchmark::RunMillion()
                 lines, report.at("textBytes") / lines, report.at("storeBytes") / lines,
                 (report.at("storeBytes") - report.at("textBytes")) / lines, report.at("showSeconds"),
                 report.at("scrollSeconds"));
-    goals_.push_back({"a million skipped files: the log window's bytes per line beyond the line's own <= 16",
-                      Format("%.1f", (report.at("storeBytes") - report.at("textBytes")) / lines),
-                      report.at("storeBytes") - report.at("textBytes") <= 16 * lines});
-    Judge("a million skipped files: seconds until the full log window is shown", report.at("showSeconds"), 0.30);
+    JudgeEither("a million skipped files: the log window's bytes per line beyond the line's own",
+                (report.at("storeBytes") - report.at("textBytes")) / lines, 16, "%.1f");
+    JudgeEither("a million skipped files: seconds until the full log window is shown", report.at("showSeconds"), 0.30);
     RemoveTree(source);
     RemoveTree(target);
 }
@@ -573,10 +692,10 @@ void Benchmark::MeasureLogWindows()
                     report.at("rssBytes") / count, report.at("showSeconds"), report.at("emptyShowSeconds"),
                     report.at("scrollSeconds"));
         const std::string where = std::string(name) + ", " + std::to_string(lines) + " lines";
-        Judge("log window, " + where + ": microseconds per line added while hidden", report.at("appendMicros"), 1.00);
-        goals_.push_back({"log window, " + where + ": bytes per line beyond the line's own <= 16",
-                          Format("%.1f", beyond), beyond <= 16});
-        Judge("log window, " + where + ": seconds until shown", report.at("showSeconds"), 0.30);
+        JudgeEither("log window, " + where + ": microseconds per line added while hidden", report.at("appendMicros"),
+                    1.00);
+        JudgeEither("log window, " + where + ": bytes per line beyond the line's own", beyond, 16, "%.1f");
+        JudgeEither("log window, " + where + ": seconds until shown", report.at("showSeconds"), 0.30);
     }
 }
 
@@ -598,7 +717,7 @@ double PrintCalls(const std::string& name, const std::map<std::string, long>& fe
                   const std::map<std::string, long>& more, double files, bool detail)
 {
     const double perFile = CallsBetween(more, fewer, "") / files;
-    std::printf("  %-34s %6.2f per file\n", name.c_str(), perFile);
+    std::printf("  %-36s %6.2f per file\n", name.c_str(), perFile);
     if (!detail)
         return perFile;
     std::map<std::string, long> names(fewer);
@@ -608,6 +727,31 @@ double PrintCalls(const std::string& name, const std::map<std::string, long>& fe
             std::printf("      %-18s %6.3f\n", call.c_str(), CallsBetween(more, fewer, call) / files);
     return perFile;
 }
+
+// Runs `tool` from the tree `source` of `files` files into its target under strace
+// (as `user` when one is named) and returns its calls per name: into a fresh
+// target, or with `skip` into the full one as it is, the log file in a folder that
+// every user may write.
+std::map<std::string, long> Benchmark::Trace(const Tool& tool, const std::string& source, std::size_t files, bool skip,
+                                             const std::string& user)
+{
+    const std::string target = TargetFor(source);
+    if (!skip) {
+        RemoveTree(target);
+        MakeDir(target);
+    }
+    std::vector<std::string> argv =
+        tool.IsFerrix() ? std::vector<std::string>{tool.program.empty() ? ProgramFileName() : tool.program,
+                                                   "--copy-once", source, target, std::to_string(files)}
+                        : tool.Argv(source, target);
+    if (tool.IsFerrix() && skip) {
+        argv.insert(argv.end(), {"skip", "--log-dir", memory_ + "/shared-log"});
+        std::remove((memory_ + "/shared-log/Ferrix-log.txt").c_str());  // made anew by whoever runs
+    }
+    return CountSystemCalls(argv, memory_ + "/strace.txt", user, tool.environment);
+}
+
+constexpr double kCountedFiles = 4000;  // the files between the two trees of the call counts
 
 // System calls per copied and per skipped small file: the difference between runs
 // on 5,000 and 1,000 files (50 and 10 folders), so that start-up and the summary
@@ -622,32 +766,31 @@ void Benchmark::CountCalls()
     }
     const std::string fewer = MakeSource(memory_, "calls-1000", {1000, 10, 0});
     const std::string more = MakeSource(memory_, "calls-5000", {5000, 50, 0});
-    constexpr double kFiles = 4000;
-    const auto count = [&](const Tool& tool, const std::string& source, std::size_t files, bool skip,
-                           const std::string& user) {
-        const std::string target = TargetFor(source);
-        if (!skip) {
-            RemoveTree(target);
-            MakeDir(target);
-        }
-        std::vector<std::string> argv = tool.IsFerrix()
-                                            ? std::vector<std::string>{ProgramFileName(), "--copy-once", source, target,
-                                                                       std::to_string(files)}
-                                            : tool.Argv(source, target);
-        if (tool.IsFerrix() && skip) {
-            argv.insert(argv.end(), {"skip", "--log-dir", memory_ + "/shared-log"});
-            std::remove((memory_ + "/shared-log/Ferrix-log.txt").c_str());  // made anew by whoever runs
-        }
-        return CountSystemCalls(argv, memory_ + "/strace.txt", user);
-    };
-    std::printf("\n== system calls per copied small file (strace -f -c; fresh target; 5,000 minus 1,000 files)\n");
-    for (const Tool& tool : {kFerrixOff, kCp, kCpA, kRsync}) {
-        const double perFile =
-            PrintCalls(tool.IsFerrix() ? "Ferrix" : tool.name, count(tool, fewer, 1000, false, {}),
-                       count(tool, more, 5000, false, {}), kFiles, tool.IsFerrix());
-        if (tool.IsFerrix())
-            goals_.push_back({"system calls per copied small file <= 9", Format("%.2f", perFile), perFile <= 9});
+    CountCopiedCalls(fewer, more);
+    CountSkippedCalls(fewer, more);
+    for (const std::string& source : {fewer, more}) {
+        RemoveTree(source);
+        RemoveTree(TargetFor(source));
     }
+}
+
+// System calls per small file copied into a fresh target, on both paths.
+void Benchmark::CountCopiedCalls(const std::string& fewer, const std::string& more)
+{
+    std::printf("\n== system calls per copied small file (strace -f -c; fresh target; 5,000 minus 1,000 files; the "
+                "kernel's own workers are not traced)\n");
+    for (const Tool& tool : Tools({kFerrixOff, kFerrixOffRing, kCp, kCpA, kRsync})) {
+        const std::map<std::string, long> calls = Trace(tool, more, 5000, false, {});
+        PrintCalls(tool.name, Trace(tool, fewer, 1000, false, {}), calls, kCountedFiles, tool.IsFerrix());
+        if (!tool.environment.empty() && !calls.contains("io_uring_enter"))
+            std::printf("      (no io_uring_enter: the kernel refused the ring, and this row ran the default path)\n");
+    }
+}
+
+// System calls per small file skipped, every file present, the log file on: on both
+// paths, as root also as an ordinary user (root's log file gets one check more).
+void Benchmark::CountSkippedCalls(const std::string& fewer, const std::string& more)
+{
     std::printf("\n== system calls per skipped small file (strace -f -c; every file present, a log line each, log file "
                 "on; 5,000 minus 1,000 files)\n");
     for (const std::string& source : {fewer, more}) {
@@ -660,16 +803,16 @@ void Benchmark::CountCalls()
     chmod(memory_.c_str(), 0755);  // an ordinary user reaches the trees and the log folder
     const bool root = geteuid() == 0;
     for (const std::string& user : root ? std::vector<std::string>{"", "nobody"} : std::vector<std::string>{""}) {
-        const std::string who = user.empty() ? (root ? "Ferrix as root" : "Ferrix") : "Ferrix as " + user;
-        const double perFile = PrintCalls(who, count(kFerrixOff, fewer, 1000, true, user),
-                                          count(kFerrixOff, more, 5000, true, user), kFiles, true);
-        goals_.push_back({"system calls per skipped small file, " + who + " <= 5", Format("%.2f", perFile), perFile <= 5});
+        const std::string who = user.empty() ? (root ? "as root" : "") : "as " + user;
+        std::map<std::string, double> perFile;
+        for (const Tool& tool : Tools({kFerrixOff, kFerrixOffRing}))
+            perFile[tool.name] = PrintCalls(tool.name + (who.empty() ? "" : ", " + who),
+                                            Trace(tool, fewer, 1000, true, user), Trace(tool, more, 5000, true, user),
+                                            kCountedFiles, true);
+        Judge("system calls per skipped small file, Ferrix" + (who.empty() ? "" : " " + who), 2.5,
+              perFile[kFerrixOff.name], perFile[kFerrixOffRing.name]);
     }
-    PrintCalls("cp -r -n", count(kCpN, fewer, 1000, true, {}), count(kCpN, more, 5000, true, {}), kFiles, false);
-    for (const std::string& source : {fewer, more}) {
-        RemoveTree(source);
-        RemoveTree(TargetFor(source));
-    }
+    PrintCalls("cp -r -n", Trace(kCpN, fewer, 1000, true, {}), Trace(kCpN, more, 5000, true, {}), kCountedFiles, false);
 }
 
 // Ferrix's start-up, from the process start to its main window shown, beside the
@@ -699,11 +842,24 @@ void Benchmark::PrintStartup()
                 Median(beeps));
 }
 
+std::string Shown(const Verdict& verdict)
+{
+    return verdict.measured ? verdict.figure + (verdict.met ? " met" : " MISS") : "-";
+}
+
 void Benchmark::PrintGoals() const
 {
-    std::printf("\n== goals (medians of paired ratios from this run; Ferrix from the click, without its start-up)\n");
+    std::printf("\n== goals (medians of paired ratios from this run; Ferrix from the click, without its start-up, "
+                "unless said; \"-\": not measured in this run)\n");
+    std::printf("  %-100s %-14s %s\n", "", "default path", "ring path");
     for (const Goal& goal : goals_)
-        std::printf("  %-4s %-96s %s\n", goal.met ? "met" : "MISS", goal.text.c_str(), goal.figure.c_str());
+        if (goal.paths)
+            std::printf("  %-100s %-14s %s\n", goal.text.c_str(), Shown(goal.fallback).c_str(),
+                        Shown(goal.ring).c_str());
+    std::printf("  either path:\n");
+    for (const Goal& goal : goals_)
+        if (!goal.paths)
+            std::printf("  %-100s %s\n", goal.text.c_str(), Shown(goal.fallback).c_str());
 }
 
 void Benchmark::Run()
@@ -752,6 +908,12 @@ void PrintHeader(const Options& options, const std::string& disk, const std::str
                                              : ("Xvfb on " + display + ", started and stopped by the benchmark").c_str());
     std::printf("every Ferrix run is a process of its own: the real main window, \"Copy source to target\" clicked, "
                 "timed from the click to the log window (its final flush included); \"Beep when ready\" off\n");
+    std::printf("paths: the rows \"..., ring\" copy their batches through the kernel's submission ring (%s in their "
+                "environment); the other Ferrix rows take the default path, one file at a time\n",
+                kRingOn.c_str());
+    if (!options.before.empty())
+        std::printf("before: %s, another build's benchmark, runs the rows \"%s\" as this one runs \"%s\"\n",
+                    options.before.c_str(), kBeforeName.c_str(), kFerrixOff.name.c_str());
     std::printf("times in seconds; a ratio is the median of the ratios within each round; on disk each command is "
                 "followed by sync -f, as Ferrix ends with its flush\n");
 }
@@ -797,16 +959,27 @@ void Usage()
 {
     std::fprintf(
         stderr,
-        "usage: ferrix_bench [--quick] [--rounds N] [--dir FOLDER] [--disk-dir FOLDER]\n"
+        "usage: ferrix_bench [--quick] [--rounds N] [--dir FOLDER] [--disk-dir FOLDER] [--before PROGRAM]\n"
         "  --quick       3 rounds; no 200,000-file or million-file case, a log window of 200,000 lines\n"
         "  --rounds N    timed rounds per scenario after the warm-up (default 5)\n"
         "  --dir FOLDER  where the work folder in memory is made (default /dev/shm)\n"
         "  --disk-dir FOLDER  where the work folder on disk is made (default $TMPDIR or /tmp; \"\" for none)\n"
+        "  --before PROGRAM   an older build's ferrix_bench, timed beside this one as \"Ferrix offscreen, before\"\n"
         "       ferrix_bench --copy-once SOURCE TARGET FILES [skip] [--log-dir DIR] [--no-log-file] [--beep]\n"
         "                    [--measure-log-window]       one copy run (for strace, perf, callgrind)\n"
         "       ferrix_bench --beep-once                       the beep of \"Beep when ready\", timed\n"
         "       ferrix_bench --log-window LINES                one hidden log window filled, shown and scrolled\n"
         "       ferrix_bench --make-tree FILES FOLDERS LARGE FOLDER [EMPTY]   the benchmark's tree of that shape\n");
+}
+
+// The absolute path of the program `path`, or "" with a message when it cannot be run.
+std::string Executable(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved) && access(resolved, X_OK) == 0)
+        return resolved;
+    std::fprintf(stderr, "ferrix_bench: cannot run %s: %s\n", path.c_str(), std::strerror(errno));
+    return {};
 }
 
 // One copy run in this process, as the benchmark's child: its figures on standard
@@ -894,10 +1067,15 @@ int main(int argc, char** argv)
             options.dir = args[++i];
         } else if (args[i] == "--disk-dir" && i + 1 < args.size()) {
             options.diskDir = args[++i];
+        } else if (args[i] == "--before" && i + 1 < args.size()) {
+            options.before = Executable(args[++i]);
+            if (options.before.empty())
+                return 2;
         } else {
             Usage();
             return 2;
         }
     }
+    unsetenv("FERRIX_IO_URING");  // the default path unless a row asks for the ring
     return RunBenchmark(options);
 }

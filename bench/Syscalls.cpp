@@ -34,14 +34,14 @@ std::map<std::string, long> ParseSummary(const std::string& summaryFile)
 }  // namespace
 
 std::map<std::string, long> CountSystemCalls(const std::vector<std::string>& argv, const std::string& summaryFile,
-                                             const std::string& user)
+                                             const std::string& user, const std::vector<std::string>& environment)
 {
     std::vector<std::string> traced{"strace", "-f", "-c", "-o", summaryFile};
     if (!user.empty())
         traced.insert(traced.end(), {"-u", user});
     traced.push_back("--");
     traced.insert(traced.end(), argv.begin(), argv.end());
-    RunCommand(traced);
+    RunProcess(traced, environment);
     return ParseSummary(summaryFile);
 }
 

@@ -104,6 +104,8 @@ struct FileCopier::Impl {
     int ReadWrite(int src, int dst);
     void FitPiece(std::chrono::steady_clock::duration took);
     void Pause() const;
+    int FlushFileSystems();
+    int FlushAside();
     int Publish(const std::string& temp, const std::string& name, bool replace, const struct stat& source);
     int CheckReplaceable(const std::string& name, const struct stat& source, struct stat* old = nullptr);
     static int ReplaceRefusal(const struct stat& st, const struct stat& source);

@@ -12,10 +12,13 @@
 #include <linux/fs.h>
 #include <map>
 #include <optional>
+#include <poll.h>
 #include <set>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <unordered_set>
 #include <utility>
@@ -609,6 +612,44 @@ void FileCopier::Impl::ReadPlainFiles()
     closedir(dir);
 }
 
+// Flushes every file system that received a file. Returns 0 or the first errno.
+int FileCopier::Impl::FlushFileSystems()
+{
+    int first = 0;
+    for (auto& [device, dir] : flushDirs) {
+        if (dir.Get() >= 0 && syncfs(dir.Get()) != 0 && !first)
+            first = errno;
+    }
+    return first;
+}
+
+// FlushFileSystems in a child process, calling the pause hook while it waits: a
+// flush can take as long as a slow disk needs for the run's data, and the caller's
+// window answers meanwhile. The child makes system calls only, as a child of a
+// process with threads must. Then once more here, which finds little left to write
+// and tells what the child could not (a write-back error seen after it ended).
+// Where no child can be made, flushes here only.
+int FileCopier::Impl::FlushAside()
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(FlushFileSystems() & 0xff);
+    if (child < 0)
+        return FlushFileSystems();
+    const int done = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+    int status = 0;
+    pollfd ended{done, POLLIN, 0};
+    for (int polled; done >= 0 && ((polled = poll(&ended, 1, 50)) == 0 || (polled < 0 && errno == EINTR));)
+        Pause();  // not done within 50 ms: let the window answer, then wait again
+    if (done >= 0)
+        close(done);
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    const int confirmed = FlushFileSystems();
+    const int aside = WIFEXITED(status) ? WEXITSTATUS(status) : EIO;
+    return aside ? aside : confirmed;
+}
+
 // Gives the complete temporary its final name. Returns 0 or errno; the temporary
 // is left for the caller to remove on failure.
 int FileCopier::Impl::Publish(const std::string& temp, const std::string& name, bool replace,
@@ -739,12 +780,7 @@ int FileCopier::Flush()
 {
     impl_->targetDir.fd.Reset();
     impl_->tree.FinishFolders();
-    int first = 0;
-    for (auto& [device, dir] : impl_->flushDirs) {
-        if (dir.Get() >= 0 && syncfs(dir.Get()) != 0 && !first)
-            first = errno;
-    }
-    return first;
+    return impl_->pause ? impl_->FlushAside() : impl_->FlushFileSystems();
 }
 
 }  // namespace ferrix

@@ -131,6 +131,28 @@ TEST(CopierFault, FlushReportsEio)
     EXPECT_EQ(ReadFile(tmp / "dst/data"), "data");
 }
 
+// A flush that waits for the disk lets the caller's window answer meanwhile: the
+// pause hook runs while the file systems are flushed (the fault layer's flush waits
+// until the hook has opened its FIFO; a flush that never called the hook would wait
+// until the child's alarm), and a failed flush is still told.
+TEST(CopierFault, AWaitingFlushLetsThePauseHookRun)
+{
+    TempDir tmp;
+    WriteFile(tmp / "src/data", "data");
+    MakeDirs(tmp / "dst");
+    const std::string fifo = tmp / "flushing";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const ChildResult waited = RunChild({BesideThisProgram(FERRIX_COPY_CHILD), "--pause", fifo, tmp / "src/data",
+                                         tmp / "dst", "data"},
+                                        FaultEnvironment("syncfs-wait:" + fifo), 0);
+    EXPECT_EQ(waited.output, "copy=0 flush=0 met\n");
+    EXPECT_EQ(ReadFile(tmp / "dst/data"), "data");
+    const ChildResult failed = RunChild({BesideThisProgram(FERRIX_COPY_CHILD), "--pause", fifo, tmp / "src/data",
+                                         tmp / "dst", "again"},
+                                        FaultEnvironment("syncfs-eio"), 0);
+    EXPECT_EQ(failed.output, "copy=0 flush=5\n");
+}
+
 // A file with holes that another program cuts short while it is copied: the copy
 // ends where the source now ends, as a file without holes does, and is not padded
 // with zeros to the length the source had when the copy began.

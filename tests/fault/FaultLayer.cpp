@@ -7,6 +7,9 @@
 //              when another program truncates it during the copy
 //   close-eio  closing such a file reports EIO (the descriptor is closed all the same)
 //   syncfs-eio syncfs, fsync and fdatasync report EIO (PATH-PART is ignored)
+//   syncfs-wait the first syncfs waits until another process opens the FIFO PATH-PART
+//              for writing, as a flush waits for a slow disk (at most 30 s: then
+//              SIGALRM), and removes the FIFO
 //   no-openat2 the system call openat2 is missing (ENOSYS), as on kernels before 5.6
 //   rename-kill the process is killed (SIGKILL) when it renames a file whose name holds
 //              PATH-PART
@@ -22,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <string>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -192,6 +196,15 @@ int syncfs(int fd)
     if (Chosen().kind == "syncfs-eio") {
         errno = EIO;
         return -1;
+    }
+    if (Chosen().kind == "syncfs-wait" && access(Chosen().pathPart.c_str(), F_OK) == 0) {
+        alarm(30);  // no writer ever: the process ends rather than wait for ever
+        const int fifo = static_cast<int>(syscall(SYS_openat, AT_FDCWD, Chosen().pathPart.c_str(), O_RDONLY));
+        if (fifo >= 0) {
+            close(fifo);
+            unlink(Chosen().pathPart.c_str());  // waited once: later flushes go straight on
+        }
+        alarm(0);
     }
     return real(fd);
 }

@@ -24,6 +24,8 @@ int& NextFlushError()
     return error;
 }
 
+const pid_t programProcess = getpid();  // when the program starts, before any child is made
+
 }  // namespace
 
 std::vector<FlushSeen> TakeFlushes() { return std::exchange(Flushes(), {}); }
@@ -32,10 +34,14 @@ void FailNextFlush(int error) { NextFlushError() = error; }
 
 }  // namespace ferrix::test
 
-// Flushes the file system of `fd` with the system call itself, after noting it.
+// Flushes the file system of `fd` with the system call itself, after noting it; in
+// a child process (a flush made aside while the window answers) only flushes: the
+// record is the test program's, and the flush it notes is the one made there.
 extern "C" int syncfs(int fd)
 {
     using namespace ferrix;
+    if (getpid() != test::programProcess)
+        return static_cast<int>(syscall(SYS_syncfs, fd));
     test::FlushSeen seen;
     struct stat st;
     if (fstat(fd, &st) == 0)

@@ -7,9 +7,11 @@
 #include <fcntl.h>
 #include <fstream>
 #include <malloc.h>
+#include <new>
 #include <spawn.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -25,12 +27,20 @@ extern char** environ;
 
 namespace {
 
-double flushSeconds = 0;
+// The time Ferrix's flushes took, in memory shared with the child process in which
+// the run flushes while its window answers: mapped when the program starts, before
+// any child is made.
+double* const flushTotal = [] {
+    void* const shared = mmap(nullptr, sizeof(double), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    return shared == MAP_FAILED ? new double(0) : new (shared) double(0);
+}();
+double& flushSeconds = *flushTotal;
 
 }  // namespace
 
 // Ferrix's final flush, timed: this definition takes the place of the C library's
-// for the code linked into the benchmark, so the flush shows as its own figure.
+// for the code linked into the benchmark, so the flush shows as its own figure (the
+// flush in the child process and the one that confirms it, added up).
 extern "C" int syncfs(int fd) noexcept
 {
     const double start = ferrix::bench::Now();

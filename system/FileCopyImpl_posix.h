@@ -106,6 +106,7 @@ struct FileCopier::Impl {
     void Pause() const;
     int FlushFileSystems();
     int FlushAside();
+    bool FlushMayWait() const;
     int Publish(const std::string& temp, const std::string& name, bool replace, const struct stat& source);
     int CheckReplaceable(const std::string& name, const struct stat& source, struct stat* old = nullptr);
     static int ReplaceRefusal(const struct stat& st, const struct stat& source);

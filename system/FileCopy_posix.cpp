@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <linux/magic.h>
 #include <map>
 #include <optional>
 #include <poll.h>
@@ -17,6 +18,7 @@
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -623,6 +625,18 @@ int FileCopier::Impl::FlushFileSystems()
     return first;
 }
 
+// Whether a file system to flush may keep the flush waiting: one whose data goes to
+// a device. A file system in memory (tmpfs, ramfs) has nothing to write.
+bool FileCopier::Impl::FlushMayWait() const
+{
+    for (const auto& [device, dir] : flushDirs) {
+        struct statfs fs;
+        if (dir.Get() >= 0 && (fstatfs(dir.Get(), &fs) != 0 || (fs.f_type != TMPFS_MAGIC && fs.f_type != RAMFS_MAGIC)))
+            return true;
+    }
+    return false;
+}
+
 // FlushFileSystems in a child process, calling the pause hook while it waits: a
 // flush can take as long as a slow disk needs for the run's data, and the caller's
 // window answers meanwhile. The child makes system calls only, as a child of a
@@ -780,7 +794,7 @@ int FileCopier::Flush()
 {
     impl_->targetDir.fd.Reset();
     impl_->tree.FinishFolders();
-    return impl_->pause ? impl_->FlushAside() : impl_->FlushFileSystems();
+    return impl_->pause && impl_->FlushMayWait() ? impl_->FlushAside() : impl_->FlushFileSystems();
 }
 
 }  // namespace ferrix

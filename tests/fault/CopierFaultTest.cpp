@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/magic.h>
 #include <optional>
 #include <ostream>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include "FaultEnv.h"
@@ -140,6 +142,11 @@ TEST(CopierFault, AWaitingFlushLetsThePauseHookRun)
     TempDir tmp;
     WriteFile(tmp / "src/data", "data");
     MakeDirs(tmp / "dst");
+    std::optional<Mount> disk;  // a file system in memory has nothing to wait for: it is flushed at once
+    if (struct statfs fs; statfs((tmp / "dst").c_str(), &fs) == 0 && fs.f_type == TMPFS_MAGIC) {
+        FERRIX_NEEDS_MOUNTS();
+        disk.emplace(Mount::Ext4Image(tmp / "ext4.img", tmp / "dst", 16));
+    }
     const std::string fifo = tmp / "flushing";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const ChildResult waited = RunChild({BesideThisProgram(FERRIX_COPY_CHILD), "--pause", fifo, tmp / "src/data",

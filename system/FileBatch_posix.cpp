@@ -342,13 +342,8 @@ void Batch::Settle(Item& item)
 {
     const int dst = item.dst.Get();
     impl_.GuardGroup(dst, item.st, item.newGroup);
-    item.acl = impl_.attributes.Copy(item.src.Get(), dst, item.st, item.device, item.job->source);
+    item.acl = impl_.KeepSourceMetadata(item.src.Get(), dst, item.st, item.device, item.job->source);
     item.job->losses = impl_.attributes.TakeLosses();
-    const mode_t mode = item.st.st_mode & 0777;
-    if ((mode & ~impl_.tree.Umask()) != mode)
-        (void)fchmod(dst, mode);  // a file system that cannot keep modes or times must not fail the copy
-    const struct timespec times[2] = {item.st.st_atim, item.st.st_mtim};
-    (void)futimens(dst, times);
     if (item.replaces) {
         impl_.KeepOwner(dst, item.to.name, StatOf(item.oldx), item.st, item.acl);
         impl_.SweepFolder(item.targetDir, item.to.dir);

@@ -104,6 +104,7 @@ struct FileCopier::Impl {
     int ReadWrite(int src, int dst);
     void FitPiece(std::chrono::steady_clock::duration took);
     void Pause() const;
+    bool KeepSourceMetadata(int src, int dst, const struct stat& source, dev_t device, std::string_view path);
     int FlushFileSystems();
     int FlushAside();
     bool FlushMayWait() const;

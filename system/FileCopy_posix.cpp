@@ -664,6 +664,22 @@ int FileCopier::Impl::FlushAside()
     return aside ? aside : confirmed;
 }
 
+// Gives the complete copy `dst` of `src` (`source` as it is, at `path`), made on the
+// file system `device`, the source's attributes, permission bits and times. Returns
+// whether it got an access ACL. A file system that cannot keep modes or times (FAT)
+// must not fail the copy: those are best effort.
+bool FileCopier::Impl::KeepSourceMetadata(int src, int dst, const struct stat& source, dev_t device,
+                                          std::string_view path)
+{
+    const bool acl = attributes.Copy(src, dst, source, device, path);
+    const mode_t mode = source.st_mode & 0777;
+    if ((mode & ~tree.Umask()) != mode)
+        (void)fchmod(dst, mode);
+    const struct timespec times[2] = {source.st_atim, source.st_mtim};
+    (void)futimens(dst, times);
+    return acl;
+}
+
 // Gives the complete temporary its final name. Returns 0 or errno; the temporary
 // is left for the caller to remove on failure.
 int FileCopier::Impl::Publish(const std::string& temp, const std::string& name, bool replace,
@@ -752,12 +768,7 @@ int FileCopier::Copy(std::string_view source, std::string_view relative, bool re
     int error = impl_->CopyData(src.Get(), dst.Get(), st);
     if (!error) {
         // After the data, whose writing drops a capability; before the name, which shows the file.
-        impl_->attributes.Copy(src.Get(), dst.Get(), st, impl_->targetDir.device, source);
-        // A file system that cannot keep modes or times (FAT) must not fail the copy.
-        if ((mode & ~impl_->tree.Umask()) != mode)
-            (void)fchmod(dst.Get(), mode);
-        const struct timespec times[2] = {st.st_atim, st.st_mtim};
-        (void)futimens(dst.Get(), times);
+        impl_->KeepSourceMetadata(src.Get(), dst.Get(), st, impl_->targetDir.device, source);
         if (temp.empty())
             error = impl_->PublishUnnamed(dst, to.name, replace, st, temp);
         else if (close(dst.Release()) != 0)

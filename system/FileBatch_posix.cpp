@@ -22,7 +22,7 @@ namespace ferrix {
 
 namespace {
 
-constexpr unsigned kRingEntries = 512;  // a batch of 128 files: up to 2 steps each in a round
+constexpr unsigned kRingEntries = 256;  // a batch of 128 files, each with up to kStepsPerItem steps in a round
 constexpr std::size_t kWholeFile = 64 * 1024;  // a file up to this size is read and written whole
 constexpr std::size_t kAlign = 64;
 
@@ -72,7 +72,7 @@ struct stat StatOf(const struct statx& x)
 }
 
 // A round queues at most this many steps for an item; each has its own result.
-constexpr unsigned kStepsPerItem = 4;
+constexpr unsigned kStepsPerItem = 2;
 
 std::uint32_t Tag(std::size_t index, unsigned step) { return static_cast<std::uint32_t>(index * kStepsPerItem + step); }
 

@@ -785,16 +785,26 @@ int FileCopier::Copy(std::string_view source, std::string_view relative, bool re
 
 bool FileCopier::TargetFileExists(std::string_view relative)
 {
-    const PathParts at = SplitRelative(relative);
-    if (at.name.empty() || at.name == "." || impl_->OpenTargetDir(at.dir, nullptr) != 0)
+    // A file in the folder that is open already (the listing hands out a folder's
+    // files one after another) needs the path split no further.
+    const std::size_t slash = relative.rfind('/');
+    const std::string_view dir = slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash);
+    std::string name(relative.substr(slash == std::string_view::npos ? 0 : slash + 1));
+    if (impl_->targetDir.fd.Get() < 0 || dir != impl_->targetDir.path) {
+        PathParts at = SplitRelative(relative);
+        if (impl_->OpenTargetDir(at.dir, nullptr) != 0)
+            return false;
+        name = std::move(at.name);
+    }
+    if (name.empty() || name == ".")
         return false;
     // A file this run wrote is not one that existed: its name's second source fails.
-    if (impl_->WrittenHere(at.name))
+    if (impl_->WrittenHere(name))
         return false;
-    if (impl_->ListedPlainFile(at.name))
+    if (impl_->ListedPlainFile(name))
         return true;  // no call: the folder was read once
     struct stat st;
-    return fstatat(impl_->targetDir.fd.Get(), at.name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
+    return fstatat(impl_->targetDir.fd.Get(), name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
 void FileCopier::SetPauseHook(std::function<void()> hook) { impl_->pause = std::move(hook); }
